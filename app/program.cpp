@@ -1,0 +1,109 @@
+#include "app/program.h"
+
+#include <string>
+
+#include "draw/draw.h"
+#include "model/model.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "projection/projection.h"
+
+PointSet Model;
+uint8_t Choice;
+CentrePoint Centre;
+int16_t GraphDriver;
+int16_t GraphMode;
+int16_t ErrorCode;
+
+namespace {
+
+// The location of a run-time error stop: which dialogue step failed.
+constexpr uint16_t MenuStep = 0x0001;
+constexpr uint16_t CentreStep = 0x0002;
+constexpr uint8_t InputError = 106;
+
+void ShowMenu() {
+  ClrScr();
+  WriteLine("Choose one from items:");
+  WriteLine("Izometrical 1");
+  WriteLine("Kavale      2");
+  WriteLine("Kabine      3");
+  WriteLine("Central     4");
+}
+
+// Reads the menu answer until it is 1 to 4. False after an input error.
+bool AskChoice() {
+  do {
+    ShowMenu();
+    const int32_t answer = ReadInteger();
+    SkipLine();
+    if (InputFailed()) return false;
+    Choice = static_cast<uint8_t>(answer);
+  } while (Choice < 1 || Choice > 4);
+  return true;
+}
+
+// Reads the centre until the solid can be drawn from it. False after an
+// input error.
+bool AskCentre() {
+  for (;;) {
+    Write("Enter coordinates of the centre of designing: ");
+    Centre.X = ReadReal();
+    Centre.Y = ReadReal();
+    Centre.Z = ReadReal();
+    SkipLine();
+    if (InputFailed()) return false;
+    const std::string refusal = CentreRefusal(Centre.X, Centre.Y, Centre.Z);
+    if (refusal.empty()) return true;
+    WriteLine(refusal + " Please enter another centre.");
+  }
+}
+
+void DrawPictorial() {
+  switch (Choice) {
+    case 1: IsometricView(Model); break;
+    case 2: ObliqueView(Model, 1.0); break;
+    case 3: ObliqueView(Model, 0.5); break;
+    case 4: CentralView(Model, Centre.X, Centre.Y, Centre.Z); break;
+    default: break;
+  }
+}
+
+// Every way out releases the solid, so the heap is whole again at the end.
+int End(int code) {
+  if (Model) FreeMatrix(Model, VertexCount, 4);
+  Model = nullptr;
+  return code;
+}
+
+}  // namespace
+
+int RunProgram() {
+  Model = nullptr;
+  Choice = 0;
+  Centre = CentrePoint{0.0, 0.0, 0.0};
+  GraphDriver = GraphMode = ErrorCode = 0;
+
+  ClrScr();
+  AllocMatrix(Model, VertexCount, 4);
+  if (!Model) {
+    WriteLine("Error: No Memery");
+    return 1;
+  }
+  if (!AskChoice()) return End(RuntimeError(InputError, MenuStep, 0));
+  if (Choice == 4 && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
+
+  GraphDriver = Detect;
+  InitGraph(GraphDriver, GraphMode, "");
+  ErrorCode = GraphResult();
+  if (ErrorCode != grOk) {
+    WriteErrorLine(GraphErrorMsg(ErrorCode));
+    return End(1);
+  }
+  BuildModel(Model);
+  DrawPrincipalViews(Model);
+  DrawPictorial();
+  DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
+  ReadKey();
+  return End(0);
+}

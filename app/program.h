@@ -1,0 +1,29 @@
+// The program: the menu dialogue on the console, then the picture.
+//
+// RunProgram clears the console, reserves the solid, asks for the pictorial
+// view (1 isometric, 2 cavalier, 3 cabinet, 4 central, and for 4 the centre),
+// starts graphics, draws the three principal views, the pictorial view and
+// the frame, waits for one key and returns the exit code:
+//   0    the picture was drawn and a key (or the end of the wait) came
+//   1    memory for the solid was short, or graphics could not start
+//   106  a number of the wrong form, or the end of input, in the dialogue
+// A break request (Ctrl-C) ends the process from inside the console with 255.
+#pragma once
+
+#include <cstdint>
+
+#include "matrix/matrix.h"
+
+struct CentrePoint {
+  Real X, Y, Z;
+};
+
+// The program's globals, zero when it starts and again at each RunProgram.
+extern PointSet Model;
+extern uint8_t Choice;
+extern CentrePoint Centre;
+extern int16_t GraphDriver;
+extern int16_t GraphMode;
+extern int16_t ErrorCode;
+
+int RunProgram();

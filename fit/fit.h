@@ -1,0 +1,61 @@
+// Fitting the views to the screen: scales, and placement in the quadrants.
+//
+// Screen coordinates are pixels with the origin at the top-left corner and
+// y growing downwards; W = GetMaxX() and H = GetMaxY() are the largest. The
+// quadrants meet at x = W div 2 and y = H div 2. A drawing gets a room of
+// W div 2 - 60 by H div 2 - 60 pixels, its top-left corner 30 pixels inside
+// its quadrant. The graphics layer never starts a screen on which a room
+// would be empty.
+//
+// Scales are pixels per model unit. Point sets hold the plane point (u, v)
+// of vertex i in columns 1 and 2 of row i, and 1.0 in column 3.
+#pragma once
+
+#include "matrix/matrix.h"
+#include "model/model.h"
+
+// The largest extent along x, y and z of a single edge of EdgeTable, from
+// columns 1 to 3 of `p`, starting from the coordinates of vertex 1.
+void EdgeExtents(PointSet p, Real& dx, Real& dy, Real& dz);
+
+// The one scale of the three principal views: the smallest of
+// across / dx, down / dy, down / dz and across / dz. `p` is the unprojected
+// solid, whose edge extents are not 0.
+void PrincipalScale(PointSet p, Real& s);
+
+// The scale of a projected view: the smaller of across and down divided by
+// the width and the height of its bounding box (the height's when they
+// tie). The box must have a finite, non-zero width and height.
+void PictorialScale(PointSet p, Real& s);
+
+// The smallest column-1 and column-2 values of rows 1..12.
+void LowerCorner(PointSet p, Real& minX, Real& minY);
+
+// Negate column 2 (ReflectY) or column 1 (ReflectX) of every row through a
+// 3 x 3 Transform; columns 3 and 4 keep their values. False, with `p`
+// untouched, when the heap cannot hold the Transform.
+bool ReflectY(PointSet p);
+bool ReflectX(PointSet p);
+
+// Each mirrors `p` in place (PlaceXY: v then u; PlaceZY and PlacePictorial:
+// v; PlaceXZ: u), then fills `sp` so that the mirrored view's lower corner
+// lands 30 pixels inside its quadrant: entry i gets
+// round((u_i - umin) * s + x0) and round((v_i - vmin) * s + y0).
+//   PlaceXY         top-left      x0 = 30,            y0 = 30
+//   PlaceZY         top-right     x0 = W div 2 + 30,  y0 = 30
+//   PlaceXZ         bottom-left   x0 = 30,            y0 = H div 2 + 30
+//   PlacePictorial  bottom-right  x0 = W div 2 + 30,  y0 = H div 2 + 30,
+//                                 s from PictorialScale of the mirrored set
+// Nothing is clipped. False when the view cannot be placed: a reflection
+// found no memory (then `p` may be mirrored in part and `sp` is untouched),
+// or a value to round is not finite or beyond a 32-bit integer (then `sp`
+// is filled in part).
+bool PlaceXY(PointSet p, ScreenPoints& sp, Real s);
+bool PlaceZY(PointSet p, ScreenPoints& sp, Real s);
+bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s);
+bool PlacePictorial(PointSet p, ScreenPoints& sp);
+
+// Rounds v to the nearest integer, halves away from zero, as a 32-bit
+// integer, and keeps its low 16 bits. False, with `out` untouched, when v is
+// not finite or does not round into a 32-bit integer.
+bool RoundToScreen(Real v, int16_t& out);

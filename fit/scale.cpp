@@ -1,0 +1,53 @@
+#include <cmath>
+
+#include "fit/fit.h"
+#include "platform/graph.h"
+
+namespace {
+
+Real RoomAcross() { return static_cast<Real>(GetMaxX() / 2 - 60); }
+Real RoomDown() { return static_cast<Real>(GetMaxY() / 2 - 60); }
+
+}  // namespace
+
+void EdgeExtents(PointSet p, Real& dx, Real& dy, Real& dz) {
+  dx = Elem(p, 1, 1);
+  dy = Elem(p, 1, 2);
+  dz = Elem(p, 1, 3);
+  for (const Edge& e : EdgeTable) {
+    const Real ex = std::fabs(Elem(p, e.from, 1) - Elem(p, e.to, 1));
+    if (ex > dx) dx = ex;
+    const Real ey = std::fabs(Elem(p, e.from, 2) - Elem(p, e.to, 2));
+    if (ey > dy) dy = ey;
+    const Real ez = std::fabs(Elem(p, e.from, 3) - Elem(p, e.to, 3));
+    if (ez > dz) dz = ez;
+  }
+}
+
+void PrincipalScale(PointSet p, Real& s) {
+  Real dx, dy, dz;
+  EdgeExtents(p, dx, dy, dz);
+  const Real across = RoomAcross(), down = RoomDown();
+  const Real s1 = across / dx;
+  const Real s2 = down / dy;
+  const Real s3 = down / dz;
+  const Real s4 = across / dz;
+  s = s1;
+  if (s2 < s) s = s2;
+  if (s3 < s) s = s3;
+  if (s4 < s) s = s4;
+}
+
+void PictorialScale(PointSet p, Real& s) {
+  Real minX = Elem(p, 1, 1), maxX = minX;
+  Real minY = Elem(p, 1, 2), maxY = minY;
+  for (int i = 1; i <= VertexCount; ++i) {
+    if (Elem(p, i, 1) < minX) minX = Elem(p, i, 1);
+    if (Elem(p, i, 2) < minY) minY = Elem(p, i, 2);
+    if (Elem(p, i, 1) > maxX) maxX = Elem(p, i, 1);
+    if (Elem(p, i, 2) > maxY) maxY = Elem(p, i, 2);
+  }
+  const Real sx = RoomAcross() / (maxX - minX);
+  const Real sy = RoomDown() / (maxY - minY);
+  s = sx < sy ? sx : sy;
+}

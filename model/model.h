@@ -1,0 +1,43 @@
+// The built-in solid: an L-shaped block of 12 vertices and 18 edges.
+//
+// A right prism over the L with the corners (0, 0), (80, 0), (80, 40),
+// (20, 40), (20, 80) and (0, 80), from z = 0 to z = 60, in model units.
+// Every edge is parallel to an axis.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "matrix/matrix.h"
+
+inline constexpr int VertexCount = 12;
+inline constexpr int EdgeCount = 18;
+
+// An edge is drawn from its from-vertex to its to-vertex (numbers 1..12).
+struct Edge {
+  uint8_t from;
+  uint8_t to;
+};
+
+// Entry k - 1 holds edge k. Written by BuildModel, read by the scale fitting
+// and the wireframe drawing.
+extern std::array<Edge, EdgeCount> EdgeTable;
+
+// A screen position, in pixels, origin top-left, y down.
+struct ScreenPoint {
+  int16_t x;
+  int16_t y;
+  bool operator==(const ScreenPoint&) const = default;
+};
+// Entry i - 1 holds the screen position of vertex i.
+using ScreenPoints = std::array<ScreenPoint, VertexCount>;
+
+// The solid's vertex i (1..12) as x, y, z.
+struct Vertex {
+  Real x, y, z;
+};
+Vertex SolidVertex(int i);
+
+// Writes all 48 elements of the 12 x 4 point set M (vertex i in row i, with
+// w = 1.0) and all 18 entries of EdgeTable. Reads nothing of what M held.
+void BuildModel(PointSet m);

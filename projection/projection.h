@@ -1,0 +1,43 @@
+// The views of the solid: three principal orthographic views and the four
+// pictorial projections. Each view projects a 12 x 4 point set with a 4 x 4
+// Transform (points as row vectors), puts its plane point in columns 1 and 2
+// and 1.0 in column 3, places it in its quadrant and draws its 18 edges.
+//
+// A view whose matrix the heap cannot hold, or whose points cannot be
+// placed, is left out; the others are still drawn.
+#pragma once
+
+#include <string>
+
+#include "matrix/matrix.h"
+
+// Draws the XY view (top-left), the ZY view (top-right) and the XZ view
+// (bottom-left) of `model` at one common scale, each from a fresh copy of
+// it. `model` is only read.
+void DrawPrincipalViews(PointSet model);
+
+// Each view overwrites `p` (the work copy) and draws one quadrant at the
+// scale `s`: XY keeps (x, y), ZY takes (z, y), XZ takes (x, z).
+void ViewXY(PointSet p, Real s);
+void ViewZY(PointSet p, Real s);
+void ViewXZ(PointSet p, Real s);
+
+// The pictorial views, drawn in the bottom-right quadrant. Each overwrites
+// `p` with the projected, mirrored points.
+//   IsometricView  (x, y, z) -> ((x + z) / sqrt 2, (x + 2y - z) / sqrt 6)
+//   ObliqueView    (x, y, z) -> (x + k z cos 45deg, y + k z sin 45deg);
+//                  k = 1.0 cavalier, k = 0.5 cabinet
+//   CentralView    (x, y, z) -> ((x Z + z X) / (Z + z), (y Z + z Y) / (Z + z)):
+//                  the projection onto z = 0 along the line through
+//                  (X, Y, -Z). The centre must be one CentreRefusal accepts.
+void IsometricView(PointSet p);
+void ObliqueView(PointSet p, Real k);
+void CentralView(PointSet p, Real x, Real y, Real z);
+
+// Why the central projection of the built-in solid cannot be drawn from the
+// centre (X, Y, Z), or an empty text when it can. It is decided on the
+// solid's own vertices with the very arithmetic of CentralView: refused are
+// Z = 0, a vertex on which the perspective division would divide by 0, a
+// projected point that is not finite, and a picture whose width or height
+// is 0 or too small to be scaled to any screen.
+std::string CentreRefusal(Real x, Real y, Real z);

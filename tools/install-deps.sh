@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing need, when they are
+# missing. Quiet when everything is there.
+set -e
+packages="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick x11-utils tmux"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends $missing
