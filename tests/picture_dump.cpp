@@ -1,0 +1,41 @@
+// Runs the whole program in-process on the in-memory screen and writes the
+// finished picture as a plain PBM (P1) on standard output, so that tests can
+// compare what a real display shows with what was drawn.
+//
+//   picture_dump WIDTH HEIGHT ANSWERS
+//
+// ANSWERS is the keyboard input, with "\n" for Enter, e.g. "4\n10 20 30\n".
+// Exit code: the program's own.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: picture_dump WIDTH HEIGHT ANSWERS\n");
+    return 2;
+  }
+  const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
+  std::string answers;
+  for (const char* p = argv[3]; *p; ++p) {
+    if (p[0] == '\\' && p[1] == 'n') {
+      answers.push_back('\n');
+      ++p;
+    } else {
+      answers.push_back(*p);
+    }
+  }
+  ConsoleUseScript(answers);
+  SelectMemoryDisplay(width, height);
+  const int code = RunProgram();
+  std::printf("P1\n%d %d\n", width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) std::putchar(GetPixel(x, y) ? '1' : '0');
+    std::putchar('\n');
+  }
+  return code;
+}
