@@ -100,7 +100,7 @@ std::string CentreRefusal(Real x, Real y, Real z) {
   SetCentralTransform(t, x, y, z);
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j)
-      if (!std::isfinite(Elem(t, i, j))) return "The centre is too far out for this Z: the projection overflows.";
+      if (!std::isfinite(Elem(t, i, j))) return "From this centre the projection overflows.";
   MultiplyMatrix(p, VertexCount, t, 4, 4);
   for (int i = 1; i <= VertexCount; ++i)
     if (Elem(p, i, 4) == 0.0)

@@ -1,1 +1,66 @@
 #include <gtest/gtest.h>
+
+#include "projection/projection.h"
+#include "projection/view_fixture.h"
+
+namespace {
+
+using PrincipalViews = ViewTest;
+
+TEST_F(PrincipalViews, LeaveTheModelAsBuilt) {
+  DrawPrincipalViews(points);
+  for (int i = 1; i <= 12; ++i) {
+    const Vertex v = SolidVertex(i);
+    EXPECT_EQ(v.x, Elem(points, i, 1));
+    EXPECT_EQ(v.y, Elem(points, i, 2));
+    EXPECT_EQ(v.z, Elem(points, i, 3));
+    EXPECT_EQ(1.0, Elem(points, i, 4));
+  }
+  EXPECT_EQ(54, Lines());
+}
+
+TEST_F(PrincipalViews, ReachPlacementWithTheirPlanePoint) {
+  // After a view its points are mirrored in place: XY holds (-x, -y), ZY
+  // (z, -y), XZ (-x, z), each with 1.0 in column 3 and w in column 4.
+  struct Case {
+    void (*view)(PointSet, Real);
+    Real u, v;
+  } cases[] = {{ViewXY, -80, -0}, {ViewZY, 60, -0}, {ViewXZ, -80, 60}};
+  for (const Case& c : cases) {
+    BuildModel(points);
+    c.view(points, 2.2375);
+    EXPECT_EQ(c.u, Elem(points, 3, 1));
+    EXPECT_EQ(c.v, Elem(points, 3, 2));
+    EXPECT_EQ(1.0, Elem(points, 3, 3));
+    EXPECT_EQ(1.0, Elem(points, 3, 4));
+  }
+}
+
+TEST_F(PrincipalViews, ShareOneScale) {
+  // Lengths along an axis, in pixels, agree between the views showing it:
+  // y in XY and ZY, x in XY and XZ, z in ZY and XZ.
+  DrawPrincipalViews(points);
+  const auto& log = DrawLog();
+  auto span = [&](int view, int edge, bool horizontal) {
+    const DrawCall& c = log[static_cast<size_t>(view * 18 + edge - 1)];
+    return horizontal ? std::abs(c.x2 - c.x1) : std::abs(c.y2 - c.y1);
+  };
+  EXPECT_EQ(span(0, 9, false), span(1, 9, false));  // edge 9 runs 80 along y
+  EXPECT_EQ(span(0, 2, true), span(2, 2, true));    // edge 2 runs 80 along x
+  EXPECT_EQ(span(1, 1, true), span(2, 1, false));   // edge 1 runs 60 along z
+  EXPECT_EQ(179, span(0, 9, false));                // 80 * 2.2375
+}
+
+TEST_F(PrincipalViews, ViewWithoutMemoryIsLeftOut) {
+  // Allocations: the work copy, then per view a 4 x 4 and a 3 x 3 (two for
+  // XY), 13 + 5 + 4 + 5 + 4 + 4 + 5 + 4 heap blocks; the 14th request is the
+  // XY transform's table.
+  HeapFailAt(14);
+  DrawPrincipalViews(points);
+  EXPECT_EQ(36, Lines());
+  HeapFailAt(1);
+  DrawPrincipalViews(points);
+  EXPECT_EQ(36, Lines());  // no work copy: nothing more drawn
+}
+
+}  // namespace

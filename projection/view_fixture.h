@@ -1,0 +1,33 @@
+// The built solid on a 640 x 480 in-memory screen, for the view tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "model/model.h"
+#include "platform/graph.h"
+#include "platform/heap.h"
+
+class ViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HeapReset(DefaultHeapSize);
+    SelectMemoryDisplay(640, 480);
+    int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(grOk, GraphResult());
+    AllocMatrix(points, 12, 4);
+    BuildModel(points);
+  }
+  void TearDown() override {
+    FreeMatrix(points, 12, 4);
+    EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
+    CloseGraph();
+    SelectMemoryDisplay(0, 0);
+  }
+  int Lines() const {
+    int n = 0;
+    for (const DrawCall& c : DrawLog()) n += c.kind == DrawCall::LineCall;
+    return n;
+  }
+  PointSet points = nullptr;
+};
