@@ -1,1 +1,108 @@
+#include "draw/draw.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/heap.h"
+
+namespace {
+
+DrawCall L(int x1, int y1, int x2, int y2) {
+  return DrawCall{DrawCall::LineCall, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), {}};
+}
+DrawCall T(int x, int y, const char* text) { return DrawCall{DrawCall::TextCall, int16_t(x), int16_t(y), 0, 0, text}; }
+
+class OnScreen : public testing::Test {
+ protected:
+  void Start(int width, int height) {
+    SelectMemoryDisplay(width, height);
+    int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(grOk, GraphResult());
+  }
+  void TearDown() override {
+    CloseGraph();
+    SelectMemoryDisplay(0, 0);
+  }
+};
+
+std::vector<DrawCall> Frame640() {
+  return {L(0, 239, 639, 239), L(619, 234, 639, 239), L(619, 244, 639, 239), T(632, 251, "Z"),
+          L(0, 239, 20, 234),  L(0, 239, 20, 244),    T(7, 251, "X"),        L(319, 0, 319, 479),
+          L(314, 20, 319, 0),  L(324, 20, 319, 0),    T(331, 7, "Y"),        L(314, 459, 319, 479),
+          L(324, 459, 319, 479), T(331, 472, "Z")};
+}
+
+TEST_F(OnScreen, FrameAt640x480) {
+  const struct {
+    uint8_t kind;
+    std::vector<DrawCall> caption;
+  } cases[] = {
+      {1, {T(539, 472, "IZOMETRICAL")}},
+      {2, {T(569, 472, "KAVALE")}},
+      {3, {T(569, 472, "KABINE")}},
+      {4, {T(439, 472, "CENTRAL ("), T(511, 472, "100 -50 20)")}},
+      {0, {}},
+      {5, {}},
+  };
+  for (const auto& c : cases) {
+    Start(640, 480);
+    DrawFrame(c.kind, 100, -50, 20);
+    std::vector<DrawCall> expected = Frame640();
+    expected.insert(expected.end(), c.caption.begin(), c.caption.end());
+    EXPECT_EQ(expected, DrawLog()) << "kind " << int(c.kind);
+    CloseGraph();
+  }
+}
+
+TEST_F(OnScreen, FrameUsesIntegerHalves) {
+  Start(720, 348);  // W = 719, H = 347: W div 2 = 359, H div 2 = 173
+  DrawFrame(2, 0, 0, 0);
+  const auto& log = DrawLog();
+  EXPECT_EQ(L(0, 173, 719, 173), log[0]);
+  EXPECT_EQ(L(359, 0, 359, 347), log[7]);
+  EXPECT_EQ(T(649, 340, "KAVALE"), log[14]);
+}
+
+TEST_F(OnScreen, EdgesInTableOrder) {
+  Start(640, 480);
+  HeapReset(DefaultHeapSize);
+  PointSet m;
+  AllocMatrix(m, 12, 4);
+  BuildModel(m);
+  FreeMatrix(m, 12, 4);
+  ScreenPoints sp;
+  for (int i = 0; i < 12; ++i) sp[i] = ScreenPoint{int16_t(10 * (i + 1)), int16_t(100 + i)};
+  DrawEdges(sp);
+  const int edges[18][2] = {{1, 2}, {2, 3},  {3, 4},  {4, 1},  {5, 6},  {6, 7},  {7, 8},   {8, 5},   {1, 5},
+                            {2, 6}, {3, 11}, {4, 12}, {9, 7}, {10, 8}, {9, 10}, {9, 11}, {11, 12}, {10, 12}};
+  std::vector<DrawCall> expected;
+  for (const auto& e : edges) expected.push_back(L(10 * e[0], 99 + e[0], 10 * e[1], 99 + e[1]));
+  EXPECT_EQ(expected, DrawLog());
+}
+
+TEST(NumberText, RoundsSignsFillsAndCuts) {
+  const struct {
+    const char* expected;
+    double v;
+  } cases[] = {
+      {"100", 100},      {"-50", -50},       {" 0", 0},          {" 0", 0.4},          {" 3", 2.5},
+      {"-3", -2.5},      {" 1", 0.5},        {"-0", -0.3},       {"12345", 123456},    {"10000", 1000000},
+      {"-1234", -12345.6}, {" 2", 1.5},      {"-2", -1.5},       {"99", 99.4999},      {"-0", -0.5 + 1e-9},
+      {" 3", 2.4999999999999996},  // 12 significant digits read 2.5
+      {" 1", 0.49999999999999994},
+      {"-1", -0.5},      {"10000", 99999.5}, {"-1000", -99999.5}, {"17976", 1.7976931348623157e308},
+      {" 0", 1e-300},    {"-0", -1e-300},    {" 7", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, NumberText(c.v)) << c.v;
+}
+
+TEST(CentreText, JoinsThreeNumbers) {
+  EXPECT_EQ("100 -50 20)", CentreText(100, -50, 20));
+  EXPECT_EQ(" 0  0  0)", CentreText(0, 0, 0));
+  EXPECT_EQ(11u, CentreText(100, -50, 20).size());
+}
+
+}  // namespace
