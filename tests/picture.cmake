@@ -1,2 +1,6 @@
 add_executable(picture_dump picture_dump.cpp)
 target_link_libraries(picture_dump PRIVATE app)
+
+add_executable(picture_test picture_test.cpp)
+target_link_libraries(picture_test PRIVATE app GTest::gtest GTest::gtest_main)
+gtest_discover_tests(picture_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
