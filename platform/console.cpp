@@ -1,7 +1,6 @@
 #include "platform/console.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <locale.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,20 +32,112 @@ struct Console {
 
 Console console;
 
-// Restoration state, read by the signal handler: plain data only.
+// Restoration state, read by the signal handlers: plain data only.
 volatile sig_atomic_t haveSavedModes = 0;
-struct termios savedModes;
+struct termios savedModes;  // as the terminal was when the program started
+struct termios keyModes;    // the same without line editing and echo
+volatile sig_atomic_t inKeyWait = 0;
 char restoreText[256];
 volatile sig_atomic_t restoreLength = 0;
+
+// The signals on which the terminal has to be given back.
+constexpr int BreakSignal = SIGINT;
+constexpr int FatalSignals[] = {SIGQUIT, SIGTERM, SIGHUP};
+constexpr int StopSignal = SIGTSTP;
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed or broken output: nothing more can be shown
-    data += n;
-    size -= static_cast<size_t>(n);
+    // An output that another process made non-blocking: wait for room
+    // rather than lose the text.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd out = {fd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return;  // a closed or broken output: nothing more can be shown
   }
+}
+
+bool SameModes(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Puts the starting modes back, only where they were changed: setting them
+// from a background process would stop it. Safe in a signal handler.
+void RestoreModes() {
+  if (!haveSavedModes) return;
+  struct termios now;
+  if (::tcgetattr(STDIN_FILENO, &now) != 0 || !SameModes(now, savedModes))
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+}
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, BreakSignal);
+  for (int sig : FatalSignals) sigaddset(&set, sig);
+  sigaddset(&set, StopSignal);
+  return set;
+}
+
+void OnBreakSignal(int) { BreakStop(); }
+
+// Lets `sig` do what it does by default, at once, from inside its handler.
+void RaiseWithDefaultAction(int sig) {
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+}
+
+// Quit, terminate, hang-up: the terminal is given back, then the signal
+// takes its usual course (a core dump for Ctrl-\, and the signal as the
+// cause of death for the parent to see).
+void OnFatalSignal(int sig) {
+  RestoreTerminal();
+  RaiseWithDefaultAction(sig);
+  ::_exit(128 + sig);
+}
+
+void InstallHandler(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  // A signal ignored when the program was started (nohup, a background
+  // job) stays ignored.
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sa.sa_mask = HandledSignals();
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+// Ctrl-Z in the key wait: the shell gets its terminal back as it was, and
+// the key wait gets its own modes again when the program is continued.
+void OnStopSignal(int) {
+  const int savedErrno = errno;
+  RestoreModes();
+  RaiseWithDefaultAction(StopSignal);  // returns once the program is continued
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, StopSignal);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  InstallHandler(StopSignal, OnStopSignal);
+  if (inKeyWait) ::tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
+  errno = savedErrno;
 }
 
 void Out(std::string_view text) {
@@ -80,11 +174,10 @@ bool FillLine() {
     console.line.push_back(c);
     if (c == '\n') break;
   }
-  if (console.line.empty()) {
-    console.endOfInput = true;
-    return false;
-  }
-  return true;
+  // A read of nothing is the end of input, also after a last line without
+  // a line end (on a terminal: Ctrl-D typed twice behind some text).
+  if (console.line.empty() || console.line.back() != '\n') console.endOfInput = true;
+  return !console.line.empty();
 }
 
 // The next byte of input without taking it; -1 at the end of input.
@@ -106,19 +199,31 @@ bool ReadToken(std::string& token) {
   return true;
 }
 
-void OnBreakSignal(int) { BreakStop(); }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 void ConsoleOpen() {
-  if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = 1;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnBreakSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
+  // A standard stream that was closed would be handed to the next file that
+  // any part of the program opens, and the console would read or write it.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null > fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedModes) == 0) {
+    keyModes = savedModes;
+    keyModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keyModes.c_cc[VMIN] = 1;
+    keyModes.c_cc[VTIME] = 0;
+    haveSavedModes = 1;
+  }
+  InstallHandler(BreakSignal, OnBreakSignal);
+  for (int sig : FatalSignals) InstallHandler(sig, OnFatalSignal);
+  InstallHandler(StopSignal, OnStopSignal);
   // A closed or broken standard output must not kill the program silently
   // in the middle of the dialogue; writes then simply fail.
   std::signal(SIGPIPE, SIG_IGN);
@@ -189,19 +294,21 @@ int ConsoleReadKeyByte() {
     if (console.scriptPos >= console.script.size()) return -1;
     return static_cast<unsigned char>(console.script[console.scriptPos++]);
   }
+  // The flag goes up before the modes change and down after they are back,
+  // so that a signal in between always finds something to restore.
   const bool raw = haveSavedModes != 0;
   if (raw) {
-    struct termios modes = savedModes;
-    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    inKeyWait = 1;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
   }
   unsigned char c = 0;
   ssize_t n;
   do n = ::read(STDIN_FILENO, &c, 1);
   while (n < 0 && errno == EINTR);
-  if (raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  if (raw) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    inKeyWait = 0;
+  }
   return n == 1 ? c : -1;
 }
 
@@ -221,8 +328,19 @@ void SetTerminalRestoreText(std::string_view text) {
 }
 
 void RestoreTerminal() {
-  if (haveSavedModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-  if (restoreLength > 0) WriteAll(STDOUT_FILENO, restoreText, static_cast<size_t>(restoreLength));
+  const int savedErrno = errno;
+  // A signal arriving half-way would otherwise find the text taken and the
+  // modes not yet back.
+  const sigset_t handled = HandledSignals();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &handled, &old);
+  inKeyWait = 0;
+  RestoreModes();
+  const sig_atomic_t length = restoreLength;
+  restoreLength = 0;
+  if (length > 0) WriteAll(STDOUT_FILENO, restoreText, static_cast<size_t>(length));
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = savedErrno;
 }
 
 [[noreturn]] void BreakStop() {
@@ -288,9 +406,10 @@ bool ParseReal(std::string_view token, double& value) {
     const size_t dot = text.find('.');
     text.insert(dot + 1, "0");
   }
-  errno = 0;
+  // The C locale's point, whatever locale another part of the program sets.
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
   char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
+  const double v = cLocale ? ::strtod_l(text.c_str(), &end, cLocale) : std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || std::isinf(v)) return false;
   value = v;
   return true;

@@ -21,8 +21,14 @@
 // Tokens longer than this are input errors.
 inline constexpr size_t MaxTokenLength = 255;
 
-// Installs the break request and remembers the terminal's modes, so that
-// every way out can restore them. Call once, before any other console call.
+// Call once, before any other console call. Gives closed standard streams
+// /dev/null, so that no file the program opens later takes their place;
+// remembers the terminal's modes; installs the break request (SIGINT) and
+// the handlers that give the terminal back on SIGQUIT (Ctrl-\), SIGTERM
+// and SIGHUP before those signals end the process as they would anyway,
+// and on Ctrl-Z for as long as the process is stopped. A signal that was
+// ignored when the program started stays ignored. SIGPIPE is ignored:
+// writes to a broken output fail quietly.
 void ConsoleOpen();
 
 // Clears the screen and puts the cursor at its top-left corner. Writes
@@ -48,7 +54,8 @@ double ReadReal();
 // of input there is nothing to discard and that is no error.
 void SkipLine();
 
-// Waits for one key and returns it, without echo. While graphics run, the
+// Waits for one key and returns it, without echo; on a terminal the
+// terminal is in non-canonical mode for this read only. While graphics run, the
 // display shows the finished picture first, and a key in its window counts
 // too. Closing the window, or the end of input, ends the wait as a key
 // would (returning 0).
@@ -99,6 +106,7 @@ int ConsoleReadKeyByte();
 // restored. Kept in a fixed buffer so that a signal handler can write it.
 void SetTerminalRestoreText(std::string_view text);
 
-// Restores the terminal's modes and writes the restore text. Safe in a
-// signal handler.
+// Restores the terminal's modes where they were changed and writes the
+// restore text, once: a second call writes it only if it was set again.
+// Safe in a signal handler.
 void RestoreTerminal();
