@@ -76,16 +76,25 @@ SDL_Rect PlacePicture(int w, int h, int pictureW, int pictureH) {
   return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
-// The source pixels [first[d], first[d + 1]) that screen pixel d of `screen`
-// covers, for a picture `source` pixels long. When enlarging, each range is
-// one pixel; when shrinking, the ranges share the source out, so that a thin
-// line still lights the screen pixel it passes through.
-std::vector<int> SourceRanges(int screen, int source) {
-  std::vector<int> first(static_cast<size_t>(screen) + 1);
-  for (int d = 0; d <= screen; ++d) first[static_cast<size_t>(d)] = static_cast<int>(static_cast<long>(d) * source / screen);
-  for (int d = 0; d < screen; ++d)
-    if (first[static_cast<size_t>(d) + 1] <= first[static_cast<size_t>(d)]) first[static_cast<size_t>(d) + 1] = first[static_cast<size_t>(d)] + 1;
-  return first;
+// The source pixels [begin, end) that each of `screen` pixels covers, for a
+// picture `source` pixels long. When enlarging, each range is one pixel;
+// when shrinking, the ranges share the source out, so that a thin line
+// still lights the screen pixel it passes through.
+struct Ranges {
+  std::vector<int> begin, end;
+};
+
+Ranges SourceRanges(int screen, int source) {
+  Ranges r;
+  r.begin.resize(static_cast<size_t>(screen));
+  r.end.resize(static_cast<size_t>(screen));
+  for (int d = 0; d < screen; ++d) {
+    const int b = static_cast<int>(static_cast<long>(d) * source / screen);
+    const int e = static_cast<int>(static_cast<long>(d + 1) * source / screen);
+    r.begin[static_cast<size_t>(d)] = b;
+    r.end[static_cast<size_t>(d)] = std::max(e, b + 1);
+  }
+  return r;
 }
 
 void PutPixel(uint8_t* row, int x, int bytesPerPixel, Uint32 value) {
@@ -116,8 +125,8 @@ void PutPixel(uint8_t* row, int x, int bytesPerPixel, Uint32 value) {
 void Paint(SDL_Surface* surface, const Framebuffer& fb) {
   if (fb.width <= 0 || fb.height <= 0) return;
   const SDL_Rect place = PlacePicture(surface->w, surface->h, fb.width, fb.height);
-  const std::vector<int> cols = SourceRanges(place.w, fb.width);
-  const std::vector<int> rows = SourceRanges(place.h, fb.height);
+  const Ranges cols = SourceRanges(place.w, fb.width);
+  const Ranges rows = SourceRanges(place.h, fb.height);
   const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   const int bpp = surface->format->BytesPerPixel;
@@ -133,20 +142,21 @@ void Paint(SDL_Surface* surface, const Framebuffer& fb) {
       for (int x = 0; x < surface->w; ++x) PutPixel(row, x, bpp, black);
       continue;
     }
-    const int r0 = rows[static_cast<size_t>(py)], r1 = rows[static_cast<size_t>(py) + 1];
+    const size_t ry = static_cast<size_t>(py);
     // Enlarged rows repeat the one above them.
-    if (py > 0 && r0 == rows[static_cast<size_t>(py) - 1]) {
+    if (py > 0 && rows.begin[ry] == rows.begin[ry - 1]) {
       std::memcpy(row, row - surface->pitch, rowBytes);
       continue;
     }
     std::fill(lit.begin(), lit.end(), 0);
-    for (int r = r0; r < r1; ++r)
+    for (int r = rows.begin[ry]; r < rows.end[ry]; ++r)
       for (int c = 0; c < fb.width; ++c) lit[static_cast<size_t>(c)] |= fb.At(c, r);
     for (int x = 0; x < surface->w; ++x) {
       const int px = x - place.x;
       bool on = false;
       if (px >= 0 && px < place.w)
-        for (int c = cols[static_cast<size_t>(px)]; c < cols[static_cast<size_t>(px) + 1] && !on; ++c) on = lit[static_cast<size_t>(c)] != 0;
+        for (int c = cols.begin[static_cast<size_t>(px)]; c < cols.end[static_cast<size_t>(px)] && !on; ++c)
+          on = lit[static_cast<size_t>(c)] != 0;
       PutPixel(row, x, bpp, on ? white : black);
     }
   }
