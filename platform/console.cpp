@@ -99,7 +99,7 @@ void RaiseWithDefaultAction(int sig) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(sig);
 }
 
@@ -134,7 +134,7 @@ void OnStopSignal(int) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, StopSignal);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
+  pthread_sigmask(SIG_BLOCK, &only, nullptr);
   InstallHandler(StopSignal, OnStopSignal);
   if (inKeyWait) ::tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
   errno = savedErrno;
@@ -333,13 +333,13 @@ void RestoreTerminal() {
   // modes not yet back.
   const sigset_t handled = HandledSignals();
   sigset_t old;
-  sigprocmask(SIG_BLOCK, &handled, &old);
+  pthread_sigmask(SIG_BLOCK, &handled, &old);
   inKeyWait = 0;
   RestoreModes();
   const sig_atomic_t length = restoreLength;
   restoreLength = 0;
   if (length > 0) WriteAll(STDOUT_FILENO, restoreText, static_cast<size_t>(length));
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = savedErrno;
 }
 
