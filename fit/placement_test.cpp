@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "fit/fit.h"
 #include "fit/fit_fixture.h"
@@ -50,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"XZ 640", 640, 480, 2.2375, PlaceXZ, 2, {{1, 209, 269}, {2, 209, 403}, {3, 30, 403}}},
                     PlacementCase{"XY 320", 320, 200, 0.4875, PlaceXY, 0, {{1, 69, 69}, {3, 30, 69}, {5, 69, 30}}},
                     PlacementCase{"ZY 320", 320, 200, 0.4875, PlaceZY, 1, {{1, 189, 69}, {2, 218, 69}, {5, 189, 30}}},
-                    PlacementCase{"XZ 320", 320, 200, 0.4875, PlaceXZ, 2, {{1, 69, 129}, {2, 69, 158}, {3, 30, 158}}}));
+                    PlacementCase{"XZ 320", 320, 200, 0.4875, PlaceXZ, 2, {{1, 69, 129}, {2, 69, 158}, {3, 30, 158}}}),
+    [](const testing::TestParamInfo<PlacementCase>& info) {
+      std::string name = info.param.name;
+      name.erase(name.find(' '), 1);
+      return name;
+    });
 
 class PlacementOf : public testing::Test {
  protected:

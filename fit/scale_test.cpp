@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fit/fit.h"
 #include "fit/fit_fixture.h"
 
@@ -54,6 +56,7 @@ TEST(EdgeExtents, MeasureSingleEdgesNotTheBoundingBox) {
 struct ScaleCase {
   Real expected;
   int width, height;
+  friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 };
 
 class PrincipalScaleOn : public testing::TestWithParam<ScaleCase> {};
@@ -73,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScaleCase{2.2375, 640, 480},  // rooms 259 x 179: s2 = 179 / 80 beats 3.2375, 2.98, 4.32
                     ScaleCase{0.4875, 320, 200},  // rooms 99 x 39: 39 / 80
                     ScaleCase{2.25, 481, 481},    // W div 2 = H div 2: s1 = s2 = 180 / 80 < s3 = s4 = 3
-                    ScaleCase{0.5, 201, 1001}));  // rooms 40 x 440: s1 = 40 / 80
+                    ScaleCase{0.5, 201, 1001}),   // rooms 40 x 440: s1 = 40 / 80
+    [](const testing::TestParamInfo<ScaleCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 class Pictorial : public testing::Test {
  protected:

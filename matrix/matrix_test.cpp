@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/heap.h"
@@ -43,7 +44,10 @@ TEST_P(MatrixExactFit, OneByteShortFailsBeforeAnyAllocation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemMatrices, MatrixExactFit,
-                         testing::Values(ExactFit{12, 4, 336}, ExactFit{4, 4, 112}, ExactFit{3, 3, 66}));
+                         testing::Values(ExactFit{12, 4, 336}, ExactFit{4, 4, 112}, ExactFit{3, 3, 66}),
+                         [](const testing::TestParamInfo<ExactFit>& info) {
+                           return std::to_string(info.param.rows) + "x" + std::to_string(info.param.cols);
+                         });
 
 // A heap whose free space is `holes` holes of `hole` bytes, kept apart by
 // one-byte blocks that stay taken.

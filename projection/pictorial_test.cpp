@@ -83,6 +83,7 @@ TEST_F(Pictorial, ViewWithoutMemoryIsLeftOut) {
 struct Refusal {
   bool refused;
   double x, y, z;
+  friend void PrintTo(const Refusal& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ", " << c.z << ")"; }
 };
 
 class CentreRefusalOf : public testing::TestWithParam<Refusal> {};

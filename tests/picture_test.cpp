@@ -86,6 +86,7 @@ std::vector<DrawCall> ExpectedPicture(int choice, double cx, double cy, double c
 }
 
 struct PictureRun {
+  const char* name;
   const char* answers;
   int choice;
   double cx, cy, cz;
@@ -121,12 +122,14 @@ TEST_P(WholePicture, IsEveryCallInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, WholePicture,
-                         testing::Values(PictureRun{"1\n", 1, 0, 0, 0, {}}, PictureRun{"2\n", 2, 0, 0, 0, {}},
-                                         PictureRun{"3\n", 3, 0, 0, 0, {}},
-                                         PictureRun{"4\n100 -50 20\n", 4, 100, -50, 20, {"100 -50 20)"}},
-                                         PictureRun{"4\n10 20 30\n", 4, 10, 20, 30, {"10 20 30)"}},
-                                         PictureRun{"4\n0 0 -30\n", 4, 0, 0, -30, {" 0  0 -30)"}},
-                                         PictureRun{"4\n-7.5 3 -45\n", 4, -7.5, 3, -45, {"-8  3 -45)"}},
-                                         PictureRun{"4\n0 0 1e6\n", 4, 0, 0, 1e6, {" 0  0 10000)"}}));
+                         testing::Values(PictureRun{"Isometric", "1\n", 1, 0, 0, 0, {}},
+                                         PictureRun{"Cavalier", "2\n", 2, 0, 0, 0, {}},
+                                         PictureRun{"Cabinet", "3\n", 3, 0, 0, 0, {}},
+                                         PictureRun{"Central", "4\n100 -50 20\n", 4, 100, -50, 20, {"100 -50 20)"}},
+                                         PictureRun{"CentralNear", "4\n10 20 30\n", 4, 10, 20, 30, {"10 20 30)"}},
+                                         PictureRun{"CentralNegativeZ", "4\n0 0 -30\n", 4, 0, 0, -30, {" 0  0 -30)"}},
+                                         PictureRun{"CentralOffAxis", "4\n-7.5 3 -45\n", 4, -7.5, 3, -45, {"-8  3 -45)"}},
+                                         PictureRun{"CentralFar", "4\n0 0 1e6\n", 4, 0, 0, 1e6, {" 0  0 10000)"}}),
+                         [](const testing::TestParamInfo<PictureRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
