@@ -10,6 +10,12 @@
 // connection. A key typed in the terminal is read on a thread of its own,
 // which wakes the wait with an event of ours.
 #include <SDL.h>
+#include <dlfcn.h>
+// Xlib's Display would clash with ours; only its error event is needed.
+#define Display XlibDisplay
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#undef Display
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +271,37 @@ class WindowDisplay final : public Display {
   std::shared_ptr<TerminalKeys> keys_;
 };
 
+using XErrorHandlerFunction = int (*)(XlibDisplay*, XErrorEvent*);
+XErrorHandlerFunction previousXErrorHandler = nullptr;
+
+// SDL wakes its own event wait by sending an event to the window over a
+// second connection. When the wait has just ended and the window is
+// destroyed, that event can reach the server after the window is gone, and
+// Xlib's default handler would end the process with code 1 over the
+// BadWindow. An event sent to a window that no longer exists harms nothing.
+int IgnoreLateSendEvent(XlibDisplay* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
+
+// Installed before SDL starts: SDL chains its own handler to the one it
+// finds and puts that one back when it quits, just before it closes the
+// connection on which the late error arrives. Looked up at run time, so
+// that nothing of X is needed where there is no X.
+void InstallXErrorHandler() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (!x11) return;
+  using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+  void* symbol = ::dlsym(x11, "XSetErrorHandler");
+  if (!symbol) return;
+  SetHandler setHandler;
+  std::memcpy(&setHandler, &symbol, sizeof setHandler);
+  previousXErrorHandler = setHandler(IgnoreLateSendEvent);
+}
+
 std::string WindowSystemName() {
   const char* x = std::getenv("DISPLAY");
   if (x && *x) return std::string("DISPLAY=") + x;
@@ -298,6 +335,7 @@ std::unique_ptr<Display> StartWindowDisplay(Framebuffer& fb, int16_t& error) {
   // Only real window systems: a console framebuffer driver must not take
   // over the screen when the named display is merely unreachable.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  InstallXErrorHandler();
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     return Fail(grNotDetected, error,
