@@ -1,0 +1,13 @@
+# The whole dialogue against the real binary, on a pseudo-terminal and on
+# pipes, and the console's key wait through a small helper.
+add_executable(dialogue_keywait dialogue_keywait.cpp)
+target_link_libraries(dialogue_keywait PRIVATE platform)
+
+add_executable(dialogue_test dialogue_test.cpp dialogue_session.cpp)
+target_include_directories(dialogue_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(dialogue_test PRIVATE util GTest::gtest GTest::gtest_main)
+target_compile_definitions(dialogue_test PRIVATE
+  PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
+  KEYWAIT_BINARY="$<TARGET_FILE:dialogue_keywait>")
+add_dependencies(dialogue_test projections dialogue_keywait)
+gtest_discover_tests(dialogue_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
