@@ -6,4 +6,7 @@ target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(window_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
                                                PICTURE_DUMP_BINARY="$<TARGET_FILE:picture_dump>")
 add_dependencies(window_test projections picture_dump)
-gtest_discover_tests(window_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
+# The suppressions matter only to sanitizer builds; the programs that the
+# tests start inherit them.
+gtest_discover_tests(window_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp")
