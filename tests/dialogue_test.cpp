@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,12 +81,56 @@ std::string Describe(int status) {
   return "status " + std::to_string(status);
 }
 
-const std::regex TerminalStopLine("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-const std::regex PipedStopLine("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
-// The key sent to end a picture wait echoes behind the line when the
-// program was merely slow to end by itself.
-const std::regex TerminalGraphicsError("Graphics error: [^\r\n]+\r\nq?");
-const std::regex PipedGraphicsError("Graphics error: [^\n]+\n");
+bool IsHex4(const std::string& text, size_t at) {
+  if (at + 4 > text.size()) return false;
+  for (size_t i = at; i < at + 4; ++i)
+    if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'A' && text[i] <= 'F'))) return false;
+  return true;
+}
+
+// "Runtime error 106 at XXXX:XXXX." and the line end, and nothing else.
+bool IsStopLine(const std::string& text, const std::string& lineEnd) {
+  const std::string head = "Runtime error 106 at ";
+  const size_t colon = head.size() + 4;
+  return text.size() == colon + 6 + lineEnd.size() && text.starts_with(head) && IsHex4(text, head.size()) &&
+         text[colon] == ':' && IsHex4(text, colon + 1) && text.substr(colon + 5) == "." + lineEnd;
+}
+
+// "Graphics error: " with a reason, the line end, and on a terminal perhaps
+// the echo of the key sent to end a picture wait, when the program was
+// merely slow to end by itself.
+bool IsGraphicsErrorLine(std::string text, const std::string& lineEnd) {
+  const std::string head = "Graphics error: ";
+  if (lineEnd == "\r\n" && text.ends_with("q")) text.pop_back();
+  if (!text.starts_with(head) || !text.ends_with(lineEnd)) return false;
+  const std::string reason = text.substr(head.size(), text.size() - head.size() - lineEnd.size());
+  return !reason.empty() && reason.find_first_of("\r\n") == std::string::npos;
+}
+
+TEST(OutputLines, TheStopLineHasItsExactFormAndTheGraphicsErrorAReason) {
+  struct Case {
+    bool stopLine;  // else a graphics error line
+    const char* text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {true, "Runtime error 106 at 0001:0000.\n", true},
+      {true, "Runtime error 106 at ABCD:EF09.\n", true},
+      {true, "Runtime error 106 at abcd:0000.\n", false},
+      {true, "Runtime error 106 at 001:0000.\n", false},
+      {true, "Runtime error 106 at 0001:0000\n", false},
+      {true, "Runtime error 106 at 0001:0000.\nmore\n", false},
+      {true, "Runtime error 105 at 0001:0000.\n", false},
+      {false, "Graphics error: no display found\n", true},
+      {false, "Graphics error: \n", false},
+      {false, "Graphics error: two\nlines\n", false},
+      {false, "no display found\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Visible(c.text));
+    EXPECT_EQ(c.matches, c.stopLine ? IsStopLine(c.text, "\n") : IsGraphicsErrorLine(c.text, "\n"));
+  }
+}
 
 TEST(MenuText, EachItemLineIsTheWordThenSpacesUpToItsDigitInColumn13) {
   struct Item {
@@ -173,7 +216,7 @@ void EndAfterPicture(Session& s, size_t dialogueSize) {
   ASSERT_TRUE(ExitedWith(s.status, 0) || ExitedWith(s.status, 1)) << Describe(s.status);
   EXPECT_EQ(std::string::npos, tail.find("Runtime error")) << Visible(tail);
   if (ExitedWith(s.status, 1)) {
-    EXPECT_TRUE(std::regex_match(tail, TerminalGraphicsError)) << Visible(tail);
+    EXPECT_TRUE(IsGraphicsErrorLine(tail, "\r\n")) << Visible(tail);
   }
 }
 
@@ -204,7 +247,7 @@ TEST_P(Dialogue, OnATerminal) {
       EXPECT_TRUE(ExitedWith(s.status, 106)) << Describe(s.status);
       ASSERT_EQ(Visible(expected), Visible(s.out.substr(0, expected.size())));
       const std::string tail = s.out.substr(expected.size());
-      EXPECT_TRUE(std::regex_match(tail, TerminalStopLine)) << Visible(tail);
+      EXPECT_TRUE(IsStopLine(tail, "\r\n")) << Visible(tail);
       break;
     }
     case Outcome::Break:
@@ -269,12 +312,12 @@ TEST_P(PipedDialogue, WritesNoEscapeCodes) {
   const std::string tail = s.out.substr(c.shows.size());
   if (c.outcome == Outcome::InputError) {
     EXPECT_TRUE(ExitedWith(s.status, 106)) << Describe(s.status);
-    EXPECT_TRUE(std::regex_match(tail, PipedStopLine)) << Visible(tail);
+    EXPECT_TRUE(IsStopLine(tail, "\n")) << Visible(tail);
     EXPECT_EQ("", s.err);
   } else {
     EXPECT_TRUE(ExitedWith(s.status, 1)) << Describe(s.status);
     EXPECT_EQ("", Visible(tail));
-    EXPECT_TRUE(std::regex_match(s.err, PipedGraphicsError)) << Visible(s.err);
+    EXPECT_TRUE(IsGraphicsErrorLine(s.err, "\n")) << Visible(s.err);
   }
 }
 
@@ -309,7 +352,7 @@ TEST_P(LostOutput, TheDialogueStillEndsByItsOwnRules) {
   ASSERT_TRUE(Finish(s, Patience)) << "the program hung";
   EXPECT_TRUE(ExitedWith(s.status, c.exitCode)) << Describe(s.status);
   if (c.exitCode == 1) {
-    EXPECT_TRUE(std::regex_match(s.err, PipedGraphicsError)) << Visible(s.err);
+    EXPECT_TRUE(IsGraphicsErrorLine(s.err, "\n")) << Visible(s.err);
   } else {
     EXPECT_EQ("", s.err);
   }
