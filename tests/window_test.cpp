@@ -87,7 +87,11 @@ class WindowRun : public testing::Test {
     return code;
   }
 
-  bool StillRunning() { return WaitExit(pid_, 0) < 0; }
+  bool StillRunning() {
+    if (WaitExit(pid_, 0) < 0) return true;
+    pid_ = -1;  // reaped: its number may belong to another process by now
+    return false;
+  }
 
   // Whether the terminal is in the mode of line input with echo.
   bool TerminalCooked() {
