@@ -1,0 +1,407 @@
+// The real program on a pseudo-terminal whose other side this test plays:
+// a terminal that answers the device attributes query as one with sixel
+// graphics ("\x1b[?62;4c"), as one without ("\x1b[?62;1c"), or not at all.
+// The test keeps the screen the program's output makes, so it sees what a
+// terminal would show, where the cursor ends and whether anything leaked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/terminal_decode.h"
+
+namespace {
+
+using terminal_decode::FirstDifference;
+using terminal_decode::Pixels;
+
+// The screen of a terminal, enough of it for what the program writes:
+// text, cursor moves, erasing, colours (ignored), cursor visibility, the
+// queries it may send and sixel images.
+class FakeTerminal {
+ public:
+  FakeTerminal(int columns, int rows, std::optional<std::string> attributes, std::optional<std::string> pixelSize)
+      : columns_(columns), rows_(rows), attributes_(std::move(attributes)), pixelSize_(std::move(pixelSize)) {
+    Clear();
+  }
+
+  // Takes what the program wrote; returns what the terminal answers.
+  std::string Feed(std::string_view bytes) {
+    pending_.append(bytes);
+    std::string answer;
+    size_t i = 0;
+    while (i < pending_.size()) {
+      const size_t used = Step(std::string_view(pending_).substr(i), answer);
+      if (used == 0) break;  // a sequence not complete yet
+      i += used;
+    }
+    pending_.erase(0, i);
+    return answer;
+  }
+
+  std::u32string Line(int row) const { return screen_[static_cast<size_t>(row)]; }
+  std::string Text() const {
+    std::string all;
+    for (const auto& line : screen_)
+      for (char32_t c : line) all += c < 0x80 ? static_cast<char>(c) : '?';
+    return all;
+  }
+
+  int row = 0, column = 0;
+  bool cursorShown = true;
+  int attributeQueries = 0, pixelQueries = 0;
+  int scrolls = 0;           // lines scrolled off the top
+  int lastColumnWrites = 0;  // characters written in the last column
+  std::vector<std::string> sixels;
+  std::vector<std::pair<int, int>> sixelAt;  // row, column of each
+
+ private:
+  void Clear() { screen_.assign(static_cast<size_t>(rows_), std::u32string(static_cast<size_t>(columns_), U' ')); }
+
+  void LineFeed() {
+    if (row + 1 < rows_) {
+      ++row;
+      return;
+    }
+    screen_.erase(screen_.begin());
+    screen_.emplace_back(static_cast<size_t>(columns_), U' ');
+    ++scrolls;
+  }
+
+  void Put(char32_t c) {
+    if (column >= columns_) {  // a pending wrap
+      column = 0;
+      LineFeed();
+    }
+    if (column == columns_ - 1) ++lastColumnWrites;
+    screen_[static_cast<size_t>(row)][static_cast<size_t>(column)] = c;
+    ++column;
+  }
+
+  static std::vector<int> Params(std::string_view p) {
+    std::vector<int> v(1, 0);
+    for (char c : p) {
+      if (c == ';')
+        v.push_back(0);
+      else if (c >= '0' && c <= '9')
+        v.back() = v.back() * 10 + (c - '0');
+    }
+    return v;
+  }
+
+  // Handles one character or sequence at the start of `s`; returns how
+  // many bytes it took, 0 when it is cut short.
+  size_t Step(std::string_view s, std::string& answer) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    if (b == '\r') {
+      column = 0;
+      return 1;
+    }
+    if (b == '\n') {
+      LineFeed();
+      return 1;
+    }
+    if (b == 0x1b) {
+      if (s.size() < 2) return 0;
+      if (s[1] == 'P') {
+        const size_t end = s.find("\x1b\\");
+        if (end == std::string_view::npos) return 0;
+        sixels.emplace_back(s.substr(0, end + 2));
+        sixelAt.emplace_back(row, column);
+        return end + 2;
+      }
+      if (s[1] != '[') return 2;
+      size_t end = 2;
+      while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x20 && static_cast<unsigned char>(s[end]) <= 0x3F)
+        ++end;
+      if (end >= s.size()) return 0;
+      Control(s.substr(2, end - 2), s[end], answer);
+      return end + 1;
+    }
+    if (b < 0x20) return 1;
+    const size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    if (s.size() < length) return 0;
+    const std::u32string c = terminal_decode::Utf8Decode(s.substr(0, length));
+    Put(c.empty() ? U'\uFFFD' : c[0]);
+    return length;
+  }
+
+  void Control(std::string_view params, char final, std::string& answer) {
+    const std::vector<int> p = Params(params);
+    const bool privateMode = !params.empty() && params[0] == '?';
+    switch (final) {
+      case 'H':
+      case 'f':
+        row = std::clamp((p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1, 0, rows_ - 1);
+        column = std::clamp((p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1, 0, columns_ - 1);
+        break;
+      case 'J':
+        if (p[0] == 2 || p[0] == 3) Clear();
+        break;
+      case 'C':
+        column = std::min(column + std::max(p[0], 1), columns_ - 1);
+        break;
+      case 'h':
+      case 'l':
+        if (privateMode && p[0] == 25) cursorShown = final == 'h';
+        break;
+      case 'c':
+        if (params.empty() || params == "0") {
+          ++attributeQueries;
+          if (attributes_) answer += *attributes_;
+        }
+        break;
+      case 't':
+        if (p[0] == 14) {
+          ++pixelQueries;
+          if (pixelSize_) answer += *pixelSize_;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  int columns_, rows_;
+  std::optional<std::string> attributes_, pixelSize_;
+  std::vector<std::u32string> screen_;
+  std::string pending_;
+};
+
+// The program on a pseudo-terminal of the given size, with a clean
+// environment: no window system, no multiplexer unless `extraEnv` says so.
+class PtyRun {
+ public:
+  PtyRun(int columns, int rows, int pixelWidth, int pixelHeight, const std::vector<std::string>& extraEnv) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
+                           static_cast<unsigned short>(pixelWidth), static_cast<unsigned short>(pixelHeight)};
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    const std::string slave = ::ptsname(master_);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+    for (const auto& e : extraEnv) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+      env.push_back(e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      const int fd = ::open(slave.c_str(), O_RDWR);
+      if (fd < 0) ::_exit(120);
+      ::ioctl(fd, TIOCSCTTY, 0);
+      ::dup2(fd, 0);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      if (fd > 2) ::close(fd);
+      ::close(master_);
+      char* argv[] = {const_cast<char*>(PROJECTIONS_PROGRAM), nullptr};
+      ::execve(PROJECTIONS_PROGRAM, argv, envp.data());
+      ::_exit(121);
+    }
+  }
+
+  ~PtyRun() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+
+  // Reads the program's output into `terminal`, answering it, until
+  // `done` holds or nothing came for `quiet` ms, at most 10 s. False at
+  // the end of the output.
+  bool Pump(FakeTerminal& terminal, int quiet, const std::function<bool()>& done = [] { return false; }) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      struct pollfd in = {master_, POLLIN, 0};
+      const int ready = ::poll(&in, 1, quiet);
+      if (ready == 0) return true;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;  // every copy of the other side closed
+      output += std::string_view(buffer, static_cast<size_t>(n));
+      const std::string answer = terminal.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      if (!answer.empty()) Type(answer);
+    }
+    return true;
+  }
+
+  void Type(std::string_view keys) { [[maybe_unused]] const ssize_t n = ::write(master_, keys.data(), keys.size()); }
+
+  bool Running() {
+    if (exited_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == 0) return true;
+    exited_ = true;
+    return false;
+  }
+
+  // The exit code, once the program has ended; -1 if it had to be killed
+  // after 5 s.
+  int ExitCode() {
+    if (!exited_) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (::waitpid(pid_, &status_, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+          ::kill(pid_, SIGKILL);
+          ::waitpid(pid_, &status_, 0);
+          break;
+        }
+        ::usleep(10000);
+      }
+      exited_ = true;
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+  std::string LocalModes() {
+    termios t;
+    ::tcgetattr(master_, &t);
+    return std::to_string(t.c_lflag) + " " + std::to_string(t.c_iflag) + " " + std::to_string(t.c_oflag);
+  }
+
+  std::string output;
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool exited_ = false;
+};
+
+Pixels Reference(int width, int height) {
+  Pixels p;
+  std::string pbm;
+  const std::string command = std::string(PICTURE_DUMP) + " " + std::to_string(width) + " " + std::to_string(height) + " '1\\n'";
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) pbm.append(buffer, n);
+    ::pclose(pipe);
+  }
+  EXPECT_TRUE(terminal_decode::ReadPbm(pbm, p)) << "picture_dump gave no picture";
+  return p;
+}
+
+bool HasBraille(const std::string& s) { return s.find("\xe2\xa0") != std::string::npos || s.find("\xe2\xa1") != std::string::npos; }
+
+struct Case {
+  const char* name;
+  bool sixel;         // expected: a sixel image, else braille
+  int width, height;  // of the picture expected
+  bool asked;         // the attributes were asked for
+  int columns, rows, pixelWidth, pixelHeight;
+  std::optional<std::string> attributes, pixelSize;
+  std::vector<std::string> env;
+};
+
+// 200 x 70 cells of 8 x 16 pixels hold 640 x 480; as braille, 199 x 69
+// cells hold 398 x 276. 80 x 24 cells of 8 x 16 leave 79 x 23 cells for a
+// sixel image, 632 x 368, where braille would be too small.
+const Case cases[] = {
+    {"sixel", true, 640, 480, true, 200, 70, 1600, 1120, "\x1b[?62;4c", std::nullopt, {}},
+    {"sixel, the pixel size asked", true, 640, 480, true, 200, 70, 0, 0, "\x1b[?62;4c", "\x1b[4;1120;1600t", {}},
+    {"sixel in a small terminal", true, 632, 368, true, 80, 24, 640, 384, "\x1b[?62;4c", std::nullopt, {}},
+    {"sixel, no pixel size", false, 398, 276, true, 200, 70, 0, 0, "\x1b[?62;4c", std::nullopt, {}},
+    {"no sixel", false, 398, 276, true, 200, 70, 1600, 1120, "\x1b[?62;1c", std::nullopt, {}},
+    {"no answer", false, 398, 276, true, 200, 70, 1600, 1120, std::nullopt, std::nullopt, {}},
+    {"inside tmux", false, 398, 276, false, 200, 70, 1600, 1120, "\x1b[?62;4c", std::nullopt, {"TMUX=/tmp/x,1,0"}},
+    {"inside screen", false, 398, 276, false, 200, 70, 1600, 1120, "\x1b[?62;4c", std::nullopt, {"TERM=screen.xterm-256color"}},
+    {"in screen's own terminal", false, 398, 276, false, 200, 70, 1600, 1120, "\x1b[?62;4c", std::nullopt, {"STY=1.pts-0.host"}},
+};
+
+TEST(TerminalNegotiation, SixelOnlyWhenTheTerminalSaysSo) {
+  const Pixels braille = Reference(398, 276);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(c.columns, c.rows, c.attributes, c.pixelSize);
+    PtyRun run(c.columns, c.rows, c.pixelWidth, c.pixelHeight, c.env);
+    ASSERT_TRUE(run.Started());
+    const std::string modesBefore = run.LocalModes();
+    run.Pump(terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
+    run.Type("1\r");
+    const auto typed = std::chrono::steady_clock::now();
+    run.Pump(terminal, 3000, [&] { return !terminal.sixels.empty() || HasBraille(run.output); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
+    const int scrollsBefore = terminal.scrolls;
+    run.Pump(terminal, 300);
+    EXPECT_LT(seconds, 3.0) << "the picture took too long";
+    EXPECT_TRUE(run.Running()) << "the wait for the key ended by itself";
+    EXPECT_EQ(c.asked ? 1 : 0, terminal.attributeQueries);
+    EXPECT_EQ(std::string::npos, run.output.find("62;")) << "an answer echoed";
+
+    run.Type("x");
+    run.Pump(terminal, 5000);
+    EXPECT_EQ(0, run.ExitCode());
+    EXPECT_EQ(modesBefore, run.LocalModes());
+    EXPECT_TRUE(terminal.cursorShown);
+    EXPECT_EQ(scrollsBefore, terminal.scrolls) << "the picture scrolled the screen";
+    EXPECT_EQ(0, terminal.lastColumnWrites);
+
+    if (c.sixel) {
+      ASSERT_EQ(1u, terminal.sixels.size()) << "one image, written once";
+      EXPECT_EQ(std::make_pair(0, 0), terminal.sixelAt[0]);
+      EXPECT_FALSE(HasBraille(run.output));
+      terminal_decode::Sixel image;
+      std::string error;
+      ASSERT_TRUE(terminal_decode::DecodeSixel(terminal.sixels[0], image, error)) << error;
+      EXPECT_EQ("", FirstDifference(Reference(c.width, c.height), image.pixels));
+      // The image covers height / 16 text rows; the cursor ends below them.
+      EXPECT_EQ(c.height / 16, terminal.row);
+      EXPECT_EQ(0, terminal.column);
+    } else {
+      EXPECT_TRUE(terminal.sixels.empty());
+      std::vector<std::u32string> lines;
+      for (int r = 0; r < (c.height + 3) / 4; ++r) lines.push_back(terminal.Line(r));
+      Pixels shown;
+      std::string error;
+      ASSERT_TRUE(terminal_decode::PixelsFromBraille(lines, c.width, c.height, shown, error)) << error;
+      EXPECT_EQ("", FirstDifference(braille, shown));
+      EXPECT_EQ(c.height / 4, terminal.row);
+      EXPECT_EQ(0, terminal.column);
+    }
+  }
+}
+
+// The picture of a 200 x 70 terminal is small enough for a slow line: all
+// that the program writes from the answer to the key, at most 30 KB.
+TEST(TerminalNegotiation, BraillePictureOfA200x70TerminalIsCompact) {
+  FakeTerminal terminal(200, 70, "\x1b[?62;1c", std::nullopt);
+  PtyRun run(200, 70, 0, 0, {});
+  ASSERT_TRUE(run.Started());
+  run.Pump(terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
+  const size_t dialogue = run.output.size();
+  run.Type("1\r");
+  run.Pump(terminal, 3000, [&] { return HasBraille(run.output); });
+  run.Pump(terminal, 300);
+  const size_t beforeKey = run.output.size();
+  run.Type("x");
+  run.Pump(terminal, 5000);
+  EXPECT_EQ(0, run.ExitCode());
+  const size_t bytes = beforeKey - dialogue;
+  RecordProperty("bytes", static_cast<int>(bytes));
+  EXPECT_LE(bytes, 30000u);
+}
+
+}  // namespace
