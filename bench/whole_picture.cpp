@@ -1,0 +1,41 @@
+#include "bench/whole_picture.h"
+
+#include "draw/draw.h"
+#include "model/model.h"
+#include "platform/graph.h"
+#include "projection/projection.h"
+
+namespace {
+
+PointSet solid = nullptr;
+
+}  // namespace
+
+bool StartPicture(int width, int height) {
+  SelectMemoryDisplay(width, height);
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  if (GraphResult() != grOk) return false;
+  AllocMatrix(solid, VertexCount, 4);
+  return solid != nullptr;
+}
+
+void DrawWholePicture(const PictureCase& c) {
+  BuildModel(solid);
+  DrawPrincipalViews(solid);
+  switch (c.choice) {
+    case 1: IsometricView(solid); break;
+    case 2: ObliqueView(solid, 1.0); break;
+    case 3: ObliqueView(solid, 0.5); break;
+    case 4: CentralView(solid, c.centre.X, c.centre.Y, c.centre.Z); break;
+    default: break;
+  }
+  DrawFrame(c.choice, c.centre.X, c.centre.Y, c.centre.Z);
+}
+
+void EndPicture() {
+  if (solid) FreeMatrix(solid, VertexCount, 4);
+  solid = nullptr;
+  CloseGraph();
+  SelectMemoryDisplay(0, 0);
+}
