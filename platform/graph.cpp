@@ -1,6 +1,7 @@
 #include "platform/graph.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/display.h"
@@ -91,6 +92,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
     return;
   }
   graph.display = std::move(display);
+  graph.log.reserve(128);  // a whole picture makes 86 calls
   graph.result = grOk;
   mode = 0;
 }
@@ -144,6 +146,36 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int64_t den = 2 * major;
   int64_t num = 2 * t0 * minor + major;
   int64_t q = num / den, r = num % den;
+  // q never falls as t grows, so the minor coordinates of the first and the
+  // last visited step bound all the others: when both are on the screen, no
+  // step needs a check, and each one is a fixed stride through the pixels.
+  const int64_t qLast = (2 * t1 * minor + major) / den;
+  const int64_t limitB = (xMajor ? graph.fb.height : graph.fb.width) - 1;
+  const int64_t bFirst = b0 + sb * q, bLast = b0 + sb * qLast;
+  if (bFirst >= 0 && bFirst <= limitB && bLast >= 0 && bLast <= limitB) {
+    const ptrdiff_t width = graph.fb.width;
+    const ptrdiff_t strideA = xMajor ? sa : sa * width, strideB = xMajor ? sb * width : sb;
+    const int64_t aFirst = a0 + sa * t0;
+    ptrdiff_t at = xMajor ? static_cast<ptrdiff_t>(bFirst * width + aFirst) : static_cast<ptrdiff_t>(aFirst * width + bFirst);
+    uint8_t* const px = graph.fb.pixels.data();
+    const ptrdiff_t count = static_cast<ptrdiff_t>(t1 - t0) + 1;
+    // Horizontal lines, a good part of every picture, are a run of bytes.
+    if (minor == 0 && xMajor) {
+      std::memset(px + (sa > 0 ? at : at - (count - 1)), 1, static_cast<size_t>(count));
+      return;
+    }
+    const int64_t step = 2 * minor;
+    for (int64_t n = t1 - t0; n >= 0; --n) {
+      px[at] = 1;
+      at += strideA;
+      r += step;
+      if (r >= den) {
+        r -= den;
+        at += strideB;
+      }
+    }
+    return;
+  }
   for (int64_t t = t0; t <= t1; ++t) {
     const int a = a0 + sa * static_cast<int>(t);
     const int b = b0 + sb * static_cast<int>(q);
