@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when they are
 # missing. Quiet when everything is there.
 set -e
-packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux"
+packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libxdamage-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick tmux valgrind strace"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
