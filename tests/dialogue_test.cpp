@@ -203,11 +203,14 @@ class Dialogue : public testing::TestWithParam<DialogueCase> {};
 
 // After an accepted answer the program starts graphics. Without a display
 // it says why on standard error and ends with 1 by itself; with a picture on
-// the terminal it waits for a key, which comes once the drawing has settled.
+// the terminal it waits for a key, which comes once the drawing has settled:
+// the terminal may first be asked about itself, and a pseudo-terminal gives
+// no answer, so the settling time outlasts that question's wait.
 void EndAfterPicture(Session& s, size_t dialogueSize) {
-  const auto deadline = Clock::now() + milliseconds(5000);
+  constexpr milliseconds Settled(1500);
+  const auto deadline = Clock::now() + milliseconds(8000);
   while (Clock::now() < deadline && !HasEnded(s)) {
-    if (s.out.size() > dialogueSize && StaysQuiet(s, Pause)) break;
+    if (s.out.size() > dialogueSize && StaysQuiet(s, Settled)) break;
     StaysQuiet(s, milliseconds(20));
   }
   if (!HasEnded(s)) Type(s, "q");
