@@ -249,8 +249,10 @@ std::unique_ptr<Display> StartTerminalDisplay(Framebuffer& fb, int16_t& error) {
   if (haveModes) SetQuietModes(modes);
   if (haveModes && !InsideMultiplexer()) {
     const TerminalAnswer answer = AskTerminal(pixelWidth == 0 || pixelHeight == 0);
+    // A key typed while the terminal was asked is the key the picture waits
+    // for, whether or not the terminal answered.
+    keyWaiting = !answer.typed.empty();
     if (answer.complete) {
-      keyWaiting = !answer.typed.empty();
       if (pixelWidth == 0 || pixelHeight == 0) {
         pixelWidth = answer.pixelWidth;
         pixelHeight = answer.pixelHeight;

@@ -384,6 +384,33 @@ TEST(TerminalNegotiation, SixelOnlyWhenTheTerminalSaysSo) {
   }
 }
 
+// A key typed right after the answer may reach the program while it waits
+// for the terminal's reply: it is the key for the picture, not lost, and
+// not part of a reply.
+TEST(TerminalNegotiation, AKeyTypedWhileTheTerminalIsAskedEndsTheWait) {
+  const Pixels expected = Reference(398, 276);
+  const std::optional<std::string> replies[] = {std::nullopt, "\x1b[?62;1c"};
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply ? "answered" : "silent");
+    FakeTerminal terminal(200, 70, reply, std::nullopt);
+    PtyRun run(200, 70, 1600, 1120, {});
+    ASSERT_TRUE(run.Started());
+    run.Pump(terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
+    run.Type("1\r");
+    run.Pump(terminal, 3000, [&] { return terminal.attributeQueries > 0; });
+    run.Type("q");
+    run.Pump(terminal, 5000);
+    EXPECT_EQ(0, run.ExitCode());
+    std::vector<std::u32string> lines;
+    for (int r = 0; r < 69; ++r) lines.push_back(terminal.Line(r));
+    Pixels shown;
+    std::string error;
+    ASSERT_TRUE(terminal_decode::PixelsFromBraille(lines, 398, 276, shown, error)) << error;
+    EXPECT_EQ("", FirstDifference(expected, shown));
+    EXPECT_TRUE(terminal.cursorShown);
+  }
+}
+
 // The picture of a 200 x 70 terminal is small enough for a slow line: all
 // that the program writes from the answer to the key, at most 30 KB.
 TEST(TerminalNegotiation, BraillePictureOfA200x70TerminalIsCompact) {
