@@ -61,6 +61,16 @@ class FakeTerminal {
     return all;
   }
 
+  // Whether every cell of the top-left columns x rows was written white on
+  // black, and whether the colours are the terminal's own again.
+  bool WhiteOnBlack(int columns, int rows) const {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        if (!whiteOnBlack_[static_cast<size_t>(r)][static_cast<size_t>(c)]) return false;
+    return true;
+  }
+  bool ColoursReset() const { return !white_ && !black_; }
+
   int row = 0, column = 0;
   bool cursorShown = true;
   int attributeQueries = 0, pixelQueries = 0;
@@ -70,7 +80,10 @@ class FakeTerminal {
   std::vector<std::pair<int, int>> sixelAt;  // row, column of each
 
  private:
-  void Clear() { screen_.assign(static_cast<size_t>(rows_), std::u32string(static_cast<size_t>(columns_), U' ')); }
+  void Clear() {
+    screen_.assign(static_cast<size_t>(rows_), std::u32string(static_cast<size_t>(columns_), U' '));
+    whiteOnBlack_.assign(static_cast<size_t>(rows_), std::vector<bool>(static_cast<size_t>(columns_), false));
+  }
 
   void LineFeed() {
     if (row + 1 < rows_) {
@@ -79,6 +92,8 @@ class FakeTerminal {
     }
     screen_.erase(screen_.begin());
     screen_.emplace_back(static_cast<size_t>(columns_), U' ');
+    whiteOnBlack_.erase(whiteOnBlack_.begin());
+    whiteOnBlack_.emplace_back(static_cast<size_t>(columns_), false);
     ++scrolls;
   }
 
@@ -89,6 +104,7 @@ class FakeTerminal {
     }
     if (column == columns_ - 1) ++lastColumnWrites;
     screen_[static_cast<size_t>(row)][static_cast<size_t>(column)] = c;
+    whiteOnBlack_[static_cast<size_t>(row)][static_cast<size_t>(column)] = white_ && black_;
     ++column;
   }
 
@@ -171,6 +187,15 @@ class FakeTerminal {
           if (pixelSize_) answer += *pixelSize_;
         }
         break;
+      case 'm':
+        for (int n : p) {
+          if (n == 0) white_ = black_ = false;
+          if (n == 37 || n == 97) white_ = true;
+          if (n == 39 || (n >= 30 && n <= 36) || (n >= 90 && n <= 96)) white_ = false;
+          if (n == 40) black_ = true;
+          if (n == 49 || (n >= 41 && n <= 47)) black_ = false;
+        }
+        break;
       default:
         break;
     }
@@ -179,6 +204,8 @@ class FakeTerminal {
   int columns_, rows_;
   std::optional<std::string> attributes_, pixelSize_;
   std::vector<std::u32string> screen_;
+  std::vector<std::vector<bool>> whiteOnBlack_;  // whether each cell was written so
+  bool white_ = false, black_ = false;           // the colours in force
   std::string pending_;
 };
 
@@ -356,6 +383,7 @@ TEST(TerminalNegotiation, SixelOnlyWhenTheTerminalSaysSo) {
     EXPECT_EQ(0, run.ExitCode());
     EXPECT_EQ(modesBefore, run.LocalModes());
     EXPECT_TRUE(terminal.cursorShown);
+    EXPECT_TRUE(terminal.ColoursReset());
     EXPECT_EQ(scrollsBefore, terminal.scrolls) << "the picture scrolled the screen";
     EXPECT_EQ(0, terminal.lastColumnWrites);
 
@@ -380,6 +408,7 @@ TEST(TerminalNegotiation, SixelOnlyWhenTheTerminalSaysSo) {
       EXPECT_EQ("", FirstDifference(braille, shown));
       EXPECT_EQ(c.height / 4, terminal.row);
       EXPECT_EQ(0, terminal.column);
+      EXPECT_TRUE(terminal.WhiteOnBlack((c.width + 1) / 2, (c.height + 3) / 4));
     }
   }
 }
