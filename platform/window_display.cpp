@@ -127,6 +127,15 @@ void PutPixel(uint8_t* row, int x, int bytesPerPixel, Uint32 value) {
   }
 }
 
+// Four bytes a pixel, what nearly every screen has, is one copy of the row.
+void PutRow(uint8_t* row, const std::vector<Uint32>& values, int bytesPerPixel) {
+  if (bytesPerPixel == 4) {
+    std::memcpy(row, values.data(), values.size() * sizeof(Uint32));
+    return;
+  }
+  for (size_t x = 0; x < values.size(); ++x) PutPixel(row, static_cast<int>(x), bytesPerPixel, values[x]);
+}
+
 // Draws the framebuffer into the surface, black around the picture.
 void Paint(SDL_Surface* surface, const Framebuffer& fb) {
   if (fb.width <= 0 || fb.height <= 0) return;
@@ -141,11 +150,13 @@ void Paint(SDL_Surface* surface, const Framebuffer& fb) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   std::vector<uint8_t> lit(static_cast<size_t>(fb.width));
+  std::vector<Uint32> values(static_cast<size_t>(surface->w));
   for (int y = 0; y < surface->h; ++y) {
     uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
     const int py = y - place.y;
     if (py < 0 || py >= place.h) {
-      for (int x = 0; x < surface->w; ++x) PutPixel(row, x, bpp, black);
+      std::fill(values.begin(), values.end(), black);
+      PutRow(row, values, bpp);
       continue;
     }
     const size_t ry = static_cast<size_t>(py);
@@ -163,8 +174,9 @@ void Paint(SDL_Surface* surface, const Framebuffer& fb) {
       if (px >= 0 && px < place.w)
         for (int c = cols.begin[static_cast<size_t>(px)]; c < cols.end[static_cast<size_t>(px)] && !on; ++c)
           on = lit[static_cast<size_t>(c)] != 0;
-      PutPixel(row, x, bpp, on ? white : black);
+      values[static_cast<size_t>(x)] = on ? white : black;
     }
+    PutRow(row, values, bpp);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
