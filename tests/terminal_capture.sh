@@ -13,7 +13,7 @@ rows=${3:-50}
 socket="projections-capture-$$"
 tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tmux kill-server 2>/dev/null || true' EXIT
-tmux new-session -d -s t -x "$columns" -y "$rows" "env -u DISPLAY -u WAYLAND_DISPLAY '$program'; sleep 600"
+tmux new-session -d -s t -x "$columns" -y "$rows" "env -u DISPLAY -u WAYLAND_DISPLAY '$program'; sleep 120"
 until tmux capture-pane -p -t t | grep -q 'Central     4'; do sleep 0.1; done
 tmux send-keys -t t "$@"
 # The picture comes in one write; a moment for tmux to take it in.

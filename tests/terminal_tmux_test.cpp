@@ -1,5 +1,5 @@
 // The real program in a terminal with no window system: a detached tmux
-// session of a fixed size on a private server. The braille picture read
+// window of a fixed size on a private server. The braille picture read
 // back from the pane must be the in-memory picture of the same answers and
 // size, and must stay on the screen, with the shell's next line below it.
 #include <gtest/gtest.h>
@@ -93,7 +93,10 @@ class TmuxTerminal : public ::testing::Test {
     const std::string d = dir_.string();
     for (const char* name : {"status", "status.new", "before", "after"}) std::filesystem::remove(dir_ / name);
     std::ofstream script(dir_ / "run.sh");
-    script << "unset DISPLAY WAYLAND_DISPLAY\n"
+    // Should this test be killed before its TearDown, the server still goes
+    // within two minutes; the watchdog itself goes with the pane.
+    script << "(sleep 120; " << TMUX_PROGRAM << " -L " << socket_ << " kill-server) >/dev/null 2>&1 &\n"
+           << "unset DISPLAY WAYLAND_DISPLAY\n"
            << "trap : INT\n"
            << "stty -g > " << d << "/before\n"
            << PROJECTIONS_PROGRAM << "\n"
@@ -101,7 +104,7 @@ class TmuxTerminal : public ::testing::Test {
            << "stty -g > " << d << "/after\n"
            << "mv " << d << "/status.new " << d << "/status\n"
            << "printf 'next> '\n"
-           << "exec sleep 600\n";
+           << "exec sleep 120\n";
     script.close();
     Tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          Quoted("sh " + d + "/run.sh"));
