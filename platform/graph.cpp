@@ -26,6 +26,9 @@ struct Graph {
 
 Graph graph;
 
+// The widest and the tallest screen whose largest coordinate is a 16-bit value.
+constexpr int LargestSide = 32768;
+
 void Plot(int x, int y) {
   if (x >= 0 && y >= 0 && x < graph.fb.width && y < graph.fb.height)
     graph.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(graph.fb.width) + static_cast<size_t>(x)] = 1;
@@ -80,6 +83,15 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
   CloseGraph();
   int16_t error = grOk;
   std::unique_ptr<Display> display = StartDriver(driver, error);
+  // Coordinates are 16-bit: on a larger screen GetMaxX or GetMaxY would
+  // wrap around, and the drawing would be fitted to a screen that is not there.
+  if (display && (graph.fb.width > LargestSide || graph.fb.height > LargestSide)) {
+    SetGraphErrorDetail(grInitFailed, "the screen of " + std::to_string(graph.fb.width) + " x " +
+                                          std::to_string(graph.fb.height) +
+                                          " pixels is larger than 16-bit coordinates reach");
+    display.reset();
+    error = grInitFailed;
+  }
   if (display && !ScreenFits(graph.fb.width, graph.fb.height)) {
     SetGraphErrorDetail(grScreenTooSmall, "the screen of " + std::to_string(graph.fb.width) + " x " +
                                               std::to_string(graph.fb.height) + " pixels is too small for the drawing");

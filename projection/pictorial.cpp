@@ -102,9 +102,12 @@ std::string CentreRefusal(Real x, Real y, Real z) {
     for (int j = 1; j <= 4; ++j)
       if (!std::isfinite(Elem(t, i, j))) return "From this centre the projection overflows.";
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  for (int i = 1; i <= VertexCount; ++i)
+  for (int i = 1; i <= VertexCount; ++i) {
     if (Elem(p, i, 4) == 0.0)
       return "From this centre a corner of the solid would be projected to infinity.";
+    // A divisor that overflowed would leave w' / w' undefined in column 4.
+    if (!std::isfinite(Elem(p, i, 4))) return "From this centre the projection overflows.";
+  }
   PerspectiveDivide(p);
   Real minU = Elem(p, 1, 1), maxU = minU, minV = Elem(p, 1, 2), maxV = minV;
   for (int i = 1; i <= VertexCount; ++i) {

@@ -37,7 +37,7 @@ void CentralView(PointSet p, Real x, Real y, Real z);
 // Why the central projection of the built-in solid cannot be drawn from the
 // centre (X, Y, Z), or an empty text when it can. It is decided on the
 // solid's own vertices with the very arithmetic of CentralView: refused are
-// Z = 0, a vertex on which the perspective division would divide by 0, a
-// projected point that is not finite, and a picture whose width or height
-// is 0 or too small to be scaled to any screen.
+// Z = 0, a vertex on which the perspective division would divide by 0 or
+// by an overflowed w', a projected point that is not finite, and a picture
+// whose width or height is 0 or too small to be scaled to any screen.
 std::string CentreRefusal(Real x, Real y, Real z);
