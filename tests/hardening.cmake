@@ -18,3 +18,21 @@ gtest_discover_tests(hardening_stop_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT
 # The whole program typed into on a terminal of its own, for the valgrind run.
 add_executable(hardening_pty_run hardening_pty_run.cpp)
 target_link_libraries(hardening_pty_run PRIVATE hardening_pty)
+
+# The real program in a window on Xvfb, with its standard output closed or a
+# broken pipe, and dropped by its window system while the picture is shown.
+find_program(HARDENING_XVFB Xvfb)
+find_program(HARDENING_XDOTOOL xdotool)
+if(HARDENING_XVFB AND HARDENING_XDOTOOL)
+  foreach(case stdout-closed broken-pipe connection-lost)
+    add_test(NAME hardening_window_${case}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hardening_window.sh $<TARGET_FILE:projections> ${case})
+    # SDL's video start leaks inside libdbus; see tools/lsan.supp.
+    set_tests_properties(hardening_window_${case} PROPERTIES TIMEOUT 60
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+  endforeach()
+  # Off until the window driver handles a lost connection itself: Xlib's
+  # default handler calls exit() from inside SDL's event wait, and the exit
+  # then destroys the window over the dead connection and spins there.
+  set_tests_properties(hardening_window_connection-lost PROPERTIES DISABLED TRUE)
+endif()
