@@ -59,13 +59,15 @@ t=$(date +%s)
 echo "hardening: sanitizer build"
 if cmake -S . -B build-hard-san -DPROJECTIONS_SANITIZE=ON -DPROJECTIONS_WERROR=ON >"$work/san-config.log" 2>&1 &&
    cmake --build build-hard-san -j "$jobs" >"$work/san-build.log" 2>&1; then
+  built=$(since "$t")
+  t=$(date +%s)
   echo "hardening: sanitizer suite"
   ctest --test-dir build-hard-san --output-on-failure -j "$jobs" --timeout 300 >"$work/san-ctest.log" 2>&1
   san=$?
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/san-ctest.log" | tail -1)
   faults=$(grep -cE 'Test +#[0-9]+: .*(FailingHeap|FragmentedHeap|FragmentedAndFailingHeap|EveryAllocationFailingInTurn|ViewWithoutMemory).* Passed' "$work/san-ctest.log")
   if [ "$san" -eq 0 ]; then
-    pass "sanitizer suite (ASan, UBSan, LSan): ${line:-no summary}; fault injection tests among them: $faults ($(since "$t") s)"
+    pass "sanitizer suite (ASan, UBSan, LSan): ${line:-no summary}; fault injection tests among them: $faults (build $built s, run $(since "$t") s)"
   else
     grep -E '\*\*\*|Failed|ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/san-ctest.log" | head -40
     fail "sanitizer suite: ${line:-ctest did not finish} ($(since "$t") s)"
@@ -88,15 +90,11 @@ if CC=clang CXX=clang++ cmake -S . -B build-hard-fuzz -DPROJECTIONS_FUZZ=ON -DPR
     cp fuzz/corpus/$target/* "$work/corpus/$target/"
     run=(build-hard-fuzz/fuzz/$target -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048
          -print_final_stats=1 -artifact_prefix="$work/artifacts/$target/" "$work/corpus/$target")
-    # One core each; side by side where there are cores enough.
-    if [ "$jobs" -ge 3 ]; then
-      "${run[@]}" >"$work/$target.log" 2>&1 &
-      fuzz_pids+=($!)
-      fuzz_names+=("$target")
-    else
-      "${run[@]}" >"$work/$target.log" 2>&1
-      echo $? >"$work/$target.rc"
-    fi
+    # Side by side: the time is bounded by the clock, and on a machine of
+    # fewer cores each target simply makes fewer runs.
+    "${run[@]}" >"$work/$target.log" 2>&1 &
+    fuzz_pids+=($!)
+    fuzz_names+=("$target")
   done
   for i in "${!fuzz_pids[@]}"; do
     wait "${fuzz_pids[$i]}"
@@ -126,13 +124,17 @@ fi
 # --- 3. Valgrind ------------------------------------------------------------
 t=$(date +%s)
 echo "hardening: valgrind run"
-if cmake -S . -B build-hard -DPROJECTIONS_WERROR=ON >"$work/vg-config.log" 2>&1 &&
-   cmake --build build-hard -j "$jobs" --target projections hardening_pty_run >"$work/vg-build.log" 2>&1; then
+# In CI the plain build of the normal suite is there already; elsewhere one
+# of our own, so as not to build in a folder someone else is using.
+plain=build-hard
+if [ "${CI:-}" = true ] && [ -f build/CMakeCache.txt ]; then plain=build; fi
+if { [ -f "$plain/CMakeCache.txt" ] || cmake -S . -B "$plain" -DPROJECTIONS_WERROR=ON >"$work/vg-config.log" 2>&1; } &&
+   cmake --build "$plain" -j "$jobs" --target projections hardening_pty_run >"$work/vg-build.log" 2>&1; then
   # The central view, after a refused centre, drawn in braille; then a key.
-  build-hard/tests/hardening_pty_run '4\n0 0 0\n10 20 30\n' -- \
+  "$plain/tests/hardening_pty_run" '4\n0 0 0\n10 20 30\n' -- \
     valgrind --log-file="$work/valgrind.log" --error-exitcode=99 --leak-check=full \
     --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
-    build-hard/projections >"$work/valgrind.out" 2>&1
+    "$plain/projections" >"$work/valgrind.out" 2>&1
   rc=$?
   errors=$(grep -oE 'ERROR SUMMARY: [0-9]+ errors' "$work/valgrind.log" | grep -oE '[0-9]+' | head -1)
   inuse=$(grep -oE 'in use at exit: [0-9,]+ bytes' "$work/valgrind.log" | grep -oE '[0-9,]+' | head -1)
@@ -143,7 +145,7 @@ if cmake -S . -B build-hard -DPROJECTIONS_WERROR=ON >"$work/vg-config.log" 2>&1 
     fail "valgrind memcheck: exit code $rc, ${errors:-?} errors"
   fi
 else
-  tail -40 "$work/vg-config.log" "$work/vg-build.log"
+  tail -40 "$work/vg-config.log" "$work/vg-build.log" 2>/dev/null
   fail "plain build for valgrind"
 fi
 
