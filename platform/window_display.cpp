@@ -11,6 +11,7 @@
 // which wakes the wait with an event of ours.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <unistd.h>
 // Xlib's Display would clash with ours; only its error event is needed.
 #define Display XlibDisplay
 #include <X11/Xlib.h>
@@ -296,6 +297,18 @@ int IgnoreLateSendEvent(XlibDisplay* display, XErrorEvent* error) {
   return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
 }
 
+// A window system that drops the connection (its server ended, the window
+// killed) leaves nothing to show the picture on. Xlib's own handler would
+// call exit(), whose clean-up then works on the dead connection and spins;
+// the program ends here instead, with the terminal given back.
+int EndOnLostConnection(XlibDisplay*) {
+  static const char text[] = "Graphics error: the connection to the window system was lost\n";
+  const ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+  (void)ignored;
+  RestoreTerminal();
+  ::_exit(1);
+}
+
 // Installed before SDL starts: SDL chains its own handler to the one it
 // finds and puts that one back when it quits, just before it closes the
 // connection on which the late error arrives. Looked up at run time, so
@@ -312,6 +325,12 @@ void InstallXErrorHandler() {
   SetHandler setHandler;
   std::memcpy(&setHandler, &symbol, sizeof setHandler);
   previousXErrorHandler = setHandler(IgnoreLateSendEvent);
+  using SetIOHandler = int (*(*)(int (*)(XlibDisplay*)))(XlibDisplay*);
+  if (void* io = ::dlsym(x11, "XSetIOErrorHandler")) {
+    SetIOHandler setIOHandler;
+    std::memcpy(&setIOHandler, &io, sizeof setIOHandler);
+    setIOHandler(EndOnLostConnection);
+  }
 }
 
 std::string WindowSystemName() {

@@ -31,8 +31,4 @@ if(HARDENING_XVFB AND HARDENING_XDOTOOL)
     set_tests_properties(hardening_window_${case} PROPERTIES TIMEOUT 60
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
   endforeach()
-  # Off until the window driver handles a lost connection itself: Xlib's
-  # default handler calls exit() from inside SDL's event wait, and the exit
-  # then destroys the window over the dead connection and spins there.
-  set_tests_properties(hardening_window_connection-lost PROPERTIES DISABLED TRUE)
 endif()
