@@ -57,7 +57,10 @@ export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 t=$(date +%s)
 echo "hardening: sanitizer build"
-if cmake -S . -B build-hard-san -DPROJECTIONS_SANITIZE=ON -DPROJECTIONS_WERROR=ON >"$work/san-config.log" 2>&1 &&
+# -O1 with line tables only: the sanitizers' usual level, half the compile
+# time of -O2 -g, and the program's asserts stay on.
+if cmake -S . -B build-hard-san -DPROJECTIONS_SANITIZE=ON -DPROJECTIONS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >"$work/san-config.log" 2>&1 &&
    cmake --build build-hard-san -j "$jobs" >"$work/san-build.log" 2>&1; then
   built=$(since "$t")
   t=$(date +%s)
