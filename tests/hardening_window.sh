@@ -92,6 +92,11 @@ if [ "$rc" -ne "$want" ]; then
   cat "$work/err"
   exit 1
 fi
+if [ "$case" = connection-lost ] && ! grep -q '^Graphics error: ' "$work/err"; then
+  echo "FAIL $case: no line on standard error says why it ended:"
+  cat "$work/err"
+  exit 1
+fi
 if grep -qE 'Sanitizer|runtime error' "$work/err"; then
   echo "FAIL $case: the sanitizers reported:"
   cat "$work/err"
