@@ -228,7 +228,7 @@ class WindowDisplay final : public Display {
   WaitEnd WaitKey(const Framebuffer& fb) override {
     // Shown only now, so that the window appears with the finished picture.
     SDL_ShowWindow(window_);
-    Repaint(fb);
+    Repaint(fb, true);
     StartTerminalReader();
     SDL_Event event;
     for (;;) {
@@ -240,8 +240,8 @@ class WindowDisplay final : public Display {
             case SDL_WINDOWEVENT_CLOSE: return Finish(WaitEnd::Closed);
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(fb); break;
+            case SDL_WINDOWEVENT_RESTORED: Repaint(fb, false); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(fb, true); break;
             default: break;
           }
           break;
@@ -257,11 +257,16 @@ class WindowDisplay final : public Display {
   }
 
  private:
-  void Repaint(const Framebuffer& fb) {
+  void Repaint(const Framebuffer& fb, bool resized) {
     // After a change of size the old surface is gone; this gives the new one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    Paint(surface, fb);
+    // An exposed window needs its pixels sent again, not painted again: the
+    // surface still holds them unless the window changed its size.
+    if (resized || surface != painted_) {
+      Paint(surface, fb);
+      painted_ = surface;
+    }
     SDL_UpdateWindowSurface(window_);
   }
 
@@ -281,6 +286,7 @@ class WindowDisplay final : public Display {
   }
 
   SDL_Window* window_;
+  SDL_Surface* painted_ = nullptr;
   std::shared_ptr<TerminalKeys> keys_;
 };
 
