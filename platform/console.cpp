@@ -130,6 +130,9 @@ void InstallHandler(int sig, void (*handler)(int)) {
 void OnStopSignal(int) {
   const int savedErrno = errno;
   RestoreModes();
+  // The shell gets its cursor and colours back too; the display takes them
+  // again when it is continued.
+  if (restoreLength > 0) WriteAll(STDOUT_FILENO, restoreText, static_cast<size_t>(restoreLength));
   RaiseWithDefaultAction(StopSignal);  // returns once the program is continued
   sigset_t only;
   sigemptyset(&only);
@@ -342,6 +345,8 @@ void RestoreTerminal() {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = savedErrno;
 }
+
+void WriteToTerminal(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 [[noreturn]] void BreakStop() {
   RestoreTerminal();

@@ -98,6 +98,10 @@ std::string ConsoleErrorTranscript();
 // echo and without waiting for Enter). -1 at the end of input.
 int ConsoleReadKeyByte();
 
+// Writes `bytes` to standard output whole, waiting for room where the
+// output is non-blocking; on a closed or broken output it gives up quietly.
+void WriteToTerminal(std::string_view bytes);
+
 // The break request itself: restores the terminal and ends with code 255.
 [[noreturn]] void BreakStop();
 

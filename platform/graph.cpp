@@ -104,7 +104,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
     return;
   }
   graph.display = std::move(display);
-  graph.log.reserve(128);  // a whole picture makes 86 calls
+  graph.log.reserve(128);  // room for a whole picture's calls
   graph.result = grOk;
   mode = 0;
 }

@@ -47,15 +47,6 @@ void OnWake(int) {
   errno = saved;
 }
 
-void Emit(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal gone away shows nothing any more
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight) {
   struct winsize size;
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
@@ -93,7 +84,7 @@ void SetQuietModes(const termios& modes) {
 // Sends the queries and reads the replies from standard input (already
 // without echo and line editing) until the attributes' reply or the limit.
 TerminalAnswer AskTerminal(bool askPixels) {
-  Emit(std::string(askPixels ? AskPixelSize : "") + std::string(AskAttributes));
+  WriteToTerminal(std::string(askPixels ? AskPixelSize : "") + std::string(AskAttributes));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs);
   std::string bytes;
   for (;;) {
@@ -150,9 +141,7 @@ class TerminalDisplay final : public Display {
       ::close(wake_[0]);
       ::close(wake_[1]);
     }
-    if (haveModes_) ::tcsetattr(STDIN_FILENO, TCSANOW, &modes_);
-    SetTerminalRestoreText("");
-    Emit(RestoreText);
+    RestoreTerminal();
   }
 
   WaitEnd WaitKey(const Framebuffer& fb) override {
@@ -195,7 +184,9 @@ class TerminalDisplay final : public Display {
   void Show(const Framebuffer& fb, bool again) {
     int columns = 0, rows = 0, pixelWidth = 0, pixelHeight = 0;
     if (!TerminalSize(columns, rows, pixelWidth, pixelHeight)) return;
-    std::string out = again ? "\x1b[H\x1b[2J" : "\x1b[H";
+    // Shown again after a stop, the cursor that the shell got back is hidden
+    // once more.
+    std::string out = again ? std::string(HideCursor) + "\x1b[H\x1b[2J" : "\x1b[H";
     if (form_ == Form::Sixel) {
       const int cellWidth = pixelWidth > 0 ? pixelWidth / columns : cellWidth_;
       const int cellHeight = pixelHeight > 0 ? pixelHeight / rows : cellHeight_;
@@ -208,7 +199,7 @@ class TerminalDisplay final : public Display {
       out += EncodeBraille(fb, columns - 1, rows - 1);
       out += "\x1b[m\r\n";
     }
-    Emit(out);
+    WriteToTerminal(out);
   }
 
   Form form_;
@@ -273,7 +264,7 @@ std::unique_ptr<Display> StartTerminalDisplay(Framebuffer& fb, int16_t& error) {
   SetTerminalRestoreText(RestoreText);
   // The dialogue is scrolled up off the screen, into the scrollback, and
   // the picture starts at the top.
-  Emit(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" + std::string(static_cast<size_t>(rows), '\n') +
+  WriteToTerminal(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" + std::string(static_cast<size_t>(rows), '\n') +
        "\x1b[H");
   return std::make_unique<TerminalDisplay>(form, pixelWidth > 0 ? pixelWidth / columns : 0,
                                            pixelHeight > 0 ? pixelHeight / rows : 0, keyWaiting, haveModes, modes);

@@ -451,6 +451,8 @@ char ProcessState(pid_t pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
+// The shell also gets the restore text (a cursor shown, colours reset) while
+// the program is stopped, and once more when it ends.
 TEST(KeyWait, CtrlZGivesTheShellItsModesAndTheWaitGetsItsOwnBackOnContinuing) {
   Session s;
   StartKeyWait(s, true);
@@ -470,7 +472,7 @@ TEST(KeyWait, CtrlZGivesTheShellItsModesAndTheWaitGetsItsOwnBackOnContinuing) {
   Type(s, "q");
   ASSERT_TRUE(Finish(s, Patience));
   EXPECT_TRUE(ExitedWith(s.status, 0)) << Describe(s.status);
-  EXPECT_EQ(Visible("key?  got 113\r\n[restored]"), Visible(s.out));
+  EXPECT_EQ(Visible("key? [restored] got 113\r\n[restored]"), Visible(s.out));
 }
 
 TEST(KeyWait, WithoutATerminalReadsTheNextByteOrZeroAtTheEnd) {
