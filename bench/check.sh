@@ -5,4 +5,5 @@
 # shared machine do not, so they are measured and printed but not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sh tools/install-deps.sh valgrind libbenchmark-dev libxdamage-dev strace
 exec bash bench/run.sh --assert count

@@ -27,7 +27,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 ulimit -c 0  # the quit tests end the program with a core-dumping signal
 
 status=0
@@ -37,19 +38,8 @@ fail() { summary+=("  FAIL  $1"); status=1; }
 since() { echo $(($(date +%s) - $1)); }
 
 # --- What the checks need beyond the build's own packages ------------------
-sh tools/install-deps.sh || { echo "hardening: the build's packages could not be installed"; exit 1; }
-need="clang libclang-rt-14-dev llvm valgrind"
-missing=""
-for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "hardening: installing$missing"
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null ||
-    { echo "hardening: could not install$missing"; exit 1; }
-fi
+sh tools/install-deps.sh clang libclang-rt-14-dev llvm valgrind ||
+  { echo "hardening: the packages could not be installed"; exit 1; }
 
 # --- 1. The sanitizer suite -----------------------------------------------
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1

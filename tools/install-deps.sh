@@ -1,8 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, when they are
-# missing. Quiet when everything is there.
+# Installs the Debian packages that building and testing need, and any
+# further packages named as arguments, when they are missing. Quiet when
+# everything is there.
+#
+#   sh tools/install-deps.sh                 what make and make test need
+#   sh tools/install-deps.sh valgrind strace  and these as well
 set -e
-packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libxdamage-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick tmux valgrind strace"
+packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
