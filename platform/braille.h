@@ -15,8 +15,8 @@
 #include "platform/display.h"
 
 // Terminal pictures are never larger than the largest window.
-inline constexpr int BrailleMaxWidth = 640;
-inline constexpr int BrailleMaxHeight = 480;
+inline constexpr int BrailleMaxWidth = LargestScreenWidth;
+inline constexpr int BrailleMaxHeight = LargestScreenHeight;
 
 // The screen for a terminal of `columns` x `rows` character cells: the
 // largest at one pixel per dot, at most 640 x 480, that leaves the last row

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// The largest screen a display driver starts: the picture's own size in a
+// window, the bound of the terminal's modes.
+inline constexpr int LargestScreenWidth = 640;
+inline constexpr int LargestScreenHeight = 480;
+
 // One byte a pixel, row after row: 0 background, 1 drawing colour.
 struct Framebuffer {
   int width = 0;

@@ -12,8 +12,8 @@
 
 #include "platform/display.h"
 
-inline constexpr int SixelMaxWidth = 640;
-inline constexpr int SixelMaxHeight = 480;
+inline constexpr int SixelMaxWidth = LargestScreenWidth;
+inline constexpr int SixelMaxHeight = LargestScreenHeight;
 
 // The screen for a sixel image in a terminal of `columns` x `rows` character
 // cells whose text area is pixelWidth x pixelHeight pixels: as large as

@@ -34,8 +34,8 @@
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
+constexpr int PictureWidth = LargestScreenWidth;
+constexpr int PictureHeight = LargestScreenHeight;
 // The density at which one picture pixel is one screen pixel.
 constexpr float BaseDpi = 96.0f;
 
