@@ -29,6 +29,8 @@ void PerspectiveDivide(PointSet p) {
     for (int j = 1; j <= 4; ++j) Elem(p, i, j) = Elem(p, i, j) / Elem(p, i, 4);
 }
 
+constexpr const char* Overflows = "From this centre the projection overflows.";
+
 // The widest room any screen can give: W is at most 32767.
 constexpr Real LargestRoom = 32767 / 2 - 60;
 
@@ -100,19 +102,19 @@ std::string CentreRefusal(Real x, Real y, Real z) {
   SetCentralTransform(t, x, y, z);
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j)
-      if (!std::isfinite(Elem(t, i, j))) return "From this centre the projection overflows.";
+      if (!std::isfinite(Elem(t, i, j))) return Overflows;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
   for (int i = 1; i <= VertexCount; ++i) {
     if (Elem(p, i, 4) == 0.0)
       return "From this centre a corner of the solid would be projected to infinity.";
     // A divisor that overflowed would leave w' / w' undefined in column 4.
-    if (!std::isfinite(Elem(p, i, 4))) return "From this centre the projection overflows.";
+    if (!std::isfinite(Elem(p, i, 4))) return Overflows;
   }
   PerspectiveDivide(p);
   Real minU = Elem(p, 1, 1), maxU = minU, minV = Elem(p, 1, 2), maxV = minV;
   for (int i = 1; i <= VertexCount; ++i) {
     const Real u = Elem(p, i, 1), v = Elem(p, i, 2);
-    if (!std::isfinite(u) || !std::isfinite(v)) return "From this centre the projection overflows.";
+    if (!std::isfinite(u) || !std::isfinite(v)) return Overflows;
     minU = std::fmin(minU, u), maxU = std::fmax(maxU, u);
     minV = std::fmin(minV, v), maxV = std::fmax(maxV, v);
   }
