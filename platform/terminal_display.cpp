@@ -264,8 +264,8 @@ std::unique_ptr<Display> StartTerminalDisplay(Framebuffer& fb, int16_t& error) {
   SetTerminalRestoreText(RestoreText);
   // The dialogue is scrolled up off the screen, into the scrollback, and
   // the picture starts at the top.
-  WriteToTerminal(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" + std::string(static_cast<size_t>(rows), '\n') +
-       "\x1b[H");
+  WriteToTerminal(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" +
+                  std::string(static_cast<size_t>(rows), '\n') + "\x1b[H");
   return std::make_unique<TerminalDisplay>(form, pixelWidth > 0 ? pixelWidth / columns : 0,
                                            pixelHeight > 0 ? pixelHeight / rows : 0, keyWaiting, haveModes, modes);
 }
