@@ -1,6 +1,7 @@
 #include "app/program.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/terminal/terminal.h"
 
 int main() {
   ConsoleOpen();

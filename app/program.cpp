@@ -4,8 +4,9 @@
 
 #include "draw/draw.h"
 #include "model/model.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/readkey/readkey.h"
 #include "projection/projection.h"
 
 PointSet Model;

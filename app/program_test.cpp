@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
 
 namespace {
 

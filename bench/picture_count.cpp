@@ -13,8 +13,9 @@
 
 #include "app/program.h"
 #include "bench/whole_picture.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/testing.h"
 
 namespace {
 

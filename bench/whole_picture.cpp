@@ -2,7 +2,8 @@
 
 #include "draw/draw.h"
 #include "model/model.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
+#include "platform/testing.h"
 #include "projection/projection.h"
 
 namespace {

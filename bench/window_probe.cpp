@@ -46,7 +46,8 @@
 #include <vector>
 
 #include "bench/whole_picture.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
+#include "platform/testing.h"
 
 namespace {
 

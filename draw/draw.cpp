@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 void DrawEdges(ScreenPoints sp) {
   for (const Edge& e : EdgeTable) Line(sp[e.from - 1].x, sp[e.from - 1].y, sp[e.to - 1].x, sp[e.to - 1].y);

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/heap.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
 
 namespace {
 

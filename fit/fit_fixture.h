@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "fit/fit.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
 
 class Screen {
  public:

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "fit/fit.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace {
 

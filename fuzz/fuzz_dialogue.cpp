@@ -16,9 +16,10 @@
 #include "app/program.h"
 #include "draw/draw.h"
 #include "fuzz/reference.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
 #include "projection/projection.h"
 
 namespace {

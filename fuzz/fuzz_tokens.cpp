@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "fuzz/reference.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/terminal/input.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ std::vector<int> ReadAll(std::string_view input, uint8_t kinds, uint8_t skips, b
     }
   }
   std::vector<int> rest;
-  for (int c; rest.size() < 64 && (c = ConsoleReadKeyByte()) >= 0;) rest.push_back(c);
+  for (int c; rest.size() < 64 && (c = ReadKeyByte()) >= 0;) rest.push_back(c);
   return rest;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/heap.h"
+#include "platform/heap/heap.h"
 
 namespace {
 

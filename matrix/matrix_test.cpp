@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
+#include "platform/heap/heap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/heap.h"
+#include "platform/heap/heap.h"
 
 namespace {
 

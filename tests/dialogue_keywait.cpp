@@ -7,7 +7,9 @@
 // process ends on any path. Exit code 0, or what a signal makes of it.
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/readkey/readkey.h"
+#include "platform/terminal/terminal.h"
 
 int main() {
   ConsoleOpen();

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
 
 namespace {
 

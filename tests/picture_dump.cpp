@@ -11,8 +11,9 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/testing.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

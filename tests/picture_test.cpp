@@ -11,9 +11,10 @@
 
 #include "app/program.h"
 #include "model/model.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal_decode.h"
+#include "platform/drivers/terminal/terminal_decode.h"
 
 namespace {
 

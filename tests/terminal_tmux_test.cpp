@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/terminal_decode.h"
+#include "platform/drivers/terminal/terminal_decode.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "tests/window_harness.h"
 
 namespace {

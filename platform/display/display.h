@@ -1,0 +1,117 @@
+// The display interface: what every display driver offers the graphics
+// layer, and all that a driver needs to know of it.
+//
+// The graphics layer (platform/graph) draws into a Framebuffer and keeps a
+// record of its draw calls; a driver shows them. A driver is a record in
+// the graphics layer's table (platform/graph/drivers.cpp):
+//   - a name, as a user names it;
+//   - Present(): a cheap check, with no side effects, whether the driver
+//     can be there at all (a window system named, standard output a
+//     terminal); detection starts only the drivers that are present;
+//   - Start(): sizes the framebuffer and returns the DisplayScreen, or returns
+//     null and says why in a StartFailure.
+// The DisplayScreen shows a finished picture and waits for a key, as often as the
+// program asks. A driver includes only this folder, the terminal layer
+// (platform/terminal) and its own folder (platform/drivers/NAME).
+//
+// Pixels: (0, 0) is the top-left corner, x grows to the right, y downwards.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/keys.h"
+
+// The screen that a driver starts unless it is asked for another: a
+// window's picture, the largest terminal picture.
+inline constexpr int DefaultScreenWidth = 640;
+inline constexpr int DefaultScreenHeight = 480;
+
+// The smallest room, in pixels, that a drawing may get inside the 30-pixel
+// margins of its quadrant: W div 2 - 60 and H div 2 - 60 must both reach it
+// (W and H being the largest coordinates), so a screen must be at least
+// 161 x 161 pixels. No driver starts a smaller screen.
+inline constexpr int MinRoom = 20;
+bool ScreenFits(int width, int height);
+
+// One byte a pixel, row after row: 0 background, 1 drawing colour.
+struct Framebuffer {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+
+  void Resize(int w, int h) {
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  }
+  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+// One Line or OutTextXY call, as its caller passed it.
+struct DrawCall {
+  enum Kind { LineCall, TextCall } kind;
+  int16_t x1, y1, x2, y2;  // for a text: x1, y1 is its position
+  std::string text;
+  bool operator==(const DrawCall&) const = default;
+};
+
+// A finished picture: its pixels and the calls that drew them, in order.
+// Both belong to the graphics layer and live while graphics run.
+struct Drawing {
+  const Framebuffer* pixels = nullptr;
+  const std::vector<DrawCall>* calls = nullptr;
+};
+
+// How a wait ended: a key (which one in `key`, a code of
+// platform/terminal/keys.h), the picture closed by the
+// user (a window's close button), or the end of input where that is all the
+// display reads keys from.
+enum class WaitEnd { Key, Closed, EndOfInput };
+
+struct WaitResult {
+  WaitEnd end = WaitEnd::Key;
+  int key = KeyNone;
+};
+
+class DisplayScreen {
+ public:
+  virtual ~DisplayScreen() = default;
+  // Puts `picture` on the screen, whole; a later call replaces it by a new
+  // one. The screen may keep `picture` until the next Show.
+  virtual void Show(const Drawing& picture) = 0;
+  // Keeps the picture on the screen (redrawing when the display asks) and
+  // blocks, using no CPU, until a key, a close or the end of input. A break
+  // request does not return: it ends the process (BreakStop).
+  virtual WaitResult Wait() = 0;
+};
+
+// What a driver can be asked for when it starts.
+struct ScreenRequest {
+  int width = DefaultScreenWidth;  // the picture's size, or its upper bound
+  int height = DefaultScreenHeight;
+};
+
+// Why a driver did not start, and its own words for it, fit to show the
+// user (no "Graphics error: " in front; the graphics layer adds that).
+struct StartFailure {
+  enum Kind {
+    NotPresent,  // what the driver needs is not there
+    TooSmall,    // there, but too small for the drawing
+    Failed,      // there, and would not start
+  } kind = NotPresent;
+  std::string words;
+};
+
+struct DisplayDriver {
+  const char* name;
+  bool (*Present)();
+  std::unique_ptr<DisplayScreen> (*Start)(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure);
+};
+
+// The 8 x 8 glyph of a character: 8 rows, top first; in each row bit 7 is
+// the leftmost pixel. Characters outside printable ASCII give an empty
+// glyph.
+const uint8_t* GlyphRows(unsigned char c);

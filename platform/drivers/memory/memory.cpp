@@ -1,0 +1,42 @@
+#include "platform/drivers/memory/memory.h"
+
+#include <memory>
+
+#include "platform/drivers/memory/memory_testing.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/keys.h"
+
+namespace {
+
+int selectedWidth = 0;  // 0: not selected
+int selectedHeight = 0;
+
+class MemoryScreen final : public DisplayScreen {
+ public:
+  void Show(const Drawing&) override {}
+  WaitResult Wait() override {
+    const int c = ReadKeyByte();
+    if (c < 0) return WaitResult{WaitEnd::EndOfInput, KeyNone};
+    return WaitResult{WaitEnd::Key, KeyOfByte(static_cast<unsigned char>(c))};
+  }
+};
+
+bool Present() { return selectedWidth > 0; }
+
+std::unique_ptr<DisplayScreen> Start(const ScreenRequest&, Framebuffer& fb, StartFailure& failure) {
+  if (!Present()) {
+    failure = StartFailure{StartFailure::NotPresent, ""};
+    return nullptr;
+  }
+  fb.Resize(selectedWidth, selectedHeight);
+  return std::make_unique<MemoryScreen>();
+}
+
+}  // namespace
+
+const DisplayDriver MemoryDisplayDriver = {"memory", Present, Start};
+
+void SelectMemoryDisplay(int width, int height) {
+  selectedWidth = width;
+  selectedHeight = height;
+}

@@ -1,0 +1,61 @@
+#include "platform/drivers/terminal/braille.h"
+
+#include <algorithm>
+
+#include "platform/display/display.h"
+
+namespace {
+
+// The pattern bit of the dot in column dx, row dy of a cell: dots 1-3 and
+// 4-6 run down the two columns, 7 and 8 were added below them later.
+unsigned DotBit(int dx, int dy) { return dy == 3 ? 0x40u << dx : 1u << (3 * dx + dy); }
+
+// The smallest size in pixels, along one axis, that ScreenFits accepts.
+int SmallestFitting(bool across) {
+  int n = 1;
+  while (n < 4096 && !(across ? ScreenFits(n, 4096) : ScreenFits(4096, n))) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool BrailleMode(int columns, int rows, int& width, int& height, std::string& error, int largestWidth,
+                 int largestHeight) {
+  width = std::clamp(2 * (columns - 1), 0, largestWidth);
+  height = std::clamp(4 * (rows - 1), 0, largestHeight);
+  if (ScreenFits(width, height)) return true;
+  const int needColumns = (SmallestFitting(true) + 1) / 2 + 1;
+  const int needRows = (SmallestFitting(false) + 3) / 4 + 1;
+  error = "the terminal of " + std::to_string(columns) + " x " + std::to_string(rows) +
+          " characters is too small for the drawing; it needs at least " + std::to_string(needColumns) + " x " +
+          std::to_string(needRows);
+  width = height = 0;
+  return false;
+}
+
+std::string EncodeBraille(const Framebuffer& fb, int columns, int rows) {
+  const int across = std::clamp((fb.width + 1) / 2, 0, std::max(columns, 0));
+  const int down = across == 0 ? 0 : std::clamp((fb.height + 3) / 4, 0, std::max(rows, 0));
+  std::string text;
+  text.reserve(static_cast<size_t>(across + 2) * static_cast<size_t>(down));
+  for (int cy = 0; cy < down; ++cy) {
+    if (cy > 0) text += "\r\n";
+    for (int cx = 0; cx < across; ++cx) {
+      unsigned pattern = 0;
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const int x = 2 * cx + dx, y = 4 * cy + dy;
+          if (x < fb.width && y < fb.height && fb.At(x, y)) pattern |= DotBit(dx, dy);
+        }
+      if (pattern == 0) {
+        text += ' ';
+      } else {
+        // U+2800 + pattern: 1110'0010 10'1000pp 10'pppppp.
+        text += static_cast<char>(0xE2);
+        text += static_cast<char>(0xA0 | (pattern >> 6));
+        text += static_cast<char>(0x80 | (pattern & 0x3F));
+      }
+    }
+  }
+  return text;
+}

@@ -1,0 +1,178 @@
+#include "platform/drivers/terminal/terminal_display.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/drivers/terminal/braille.h"
+#include "platform/drivers/terminal/sixel.h"
+#include "platform/terminal/environment.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+constexpr std::string_view HideCursor = "\x1b[?25l";
+// What every way out writes: colours back to the terminal's own, the cursor
+// shown again.
+constexpr std::string_view RestoreText = "\x1b[m\x1b[?25h";
+constexpr std::string_view BrailleColours = "\x1b[97;40m";
+constexpr int AnswerLimitMs = 1000;
+
+// Sends the queries and reads the replies (the terminal already without
+// echo and line editing) until the attributes' reply or the limit.
+TerminalAnswer AskTerminal(bool askPixels) {
+  WriteOutput(std::string(askPixels ? AskPixelSize : "") + std::string(AskAttributes));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs);
+  std::string bytes;
+  for (;;) {
+    TerminalAnswer answer = ParseTerminalAnswer(bytes);
+    if (answer.complete) return answer;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return answer;
+    struct pollfd in = {InputDescriptor(), POLLIN, 0};
+    const int ready = ::poll(&in, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return answer;
+    char buffer[256];
+    const size_t n = ReadInput(buffer, sizeof buffer);
+    if (n == 0) return answer;
+    bytes.append(buffer, n);
+  }
+}
+
+enum class Form { Braille, Sixel };
+
+class TerminalScreen final : public DisplayScreen {
+ public:
+  TerminalScreen(Form form, CellSize cell) : form_(form), cell_(cell) {}
+
+  ~TerminalScreen() override { RestoreTerminal(); }
+
+  void Show(const Drawing& picture) override {
+    picture_ = picture;
+    DrainTerminalChanges();  // a resize before the picture needs no second one
+    Write(false);
+  }
+
+  WaitResult Wait() override {
+    for (;;) {
+      // A key typed while the terminal was asked is the key the picture
+      // waits for, whether or not the terminal answered.
+      if (InputBuffered()) return ReadKey();
+      struct pollfd fds[2] = {{InputDescriptor(), POLLIN, 0}, {TerminalChanges(), POLLIN, 0}};
+      const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return WaitResult{WaitEnd::EndOfInput, KeyNone};
+      if (fds[1].revents & POLLIN) {
+        DrainTerminalChanges();
+        // After a stop the shell may have written over the picture.
+        Write(true);
+      }
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) return ReadKey();
+    }
+  }
+
+ private:
+  static WaitResult ReadKey() {
+    const int c = ReadKeyByte();
+    if (c < 0) return WaitResult{WaitEnd::EndOfInput, KeyNone};
+    return WaitResult{WaitEnd::Key, KeyOfByte(static_cast<unsigned char>(c))};
+  }
+
+  // The picture, in one write, from the top-left corner; the cursor left
+  // at the start of the line below it. Written again after a resize, cut
+  // to what the terminal now holds without wrapping or scrolling.
+  void Write(bool again) {
+    if (!picture_.pixels) return;
+    const Framebuffer& fb = *picture_.pixels;
+    int columns = 0, rows = 0, pixelWidth = 0, pixelHeight = 0;
+    if (!TerminalSize(columns, rows, pixelWidth, pixelHeight)) return;
+    // Shown again after a stop, the cursor that the shell got back is hidden
+    // once more.
+    std::string out = again ? std::string(HideCursor) + "\x1b[H\x1b[2J" : "\x1b[H";
+    if (form_ == Form::Sixel) {
+      // A terminal that tells no pixel size now keeps the cells it had.
+      CellSize cell = SixelCellSize(columns, rows, pixelWidth, pixelHeight);
+      if (cell.width == 0) cell.width = cell_.width;
+      if (cell.height == 0) cell.height = cell_.height;
+      const int height = std::min(fb.height, (rows - 1) * cell.height);
+      out += EncodeSixel(fb, std::min(fb.width, (columns - 1) * cell.width), height);
+      const int textRows = cell.height > 0 ? (height + cell.height - 1) / cell.height : 0;
+      out += "\x1b[" + std::to_string(textRows + 1) + ";1H";
+    } else {
+      out += BrailleColours;
+      out += EncodeBraille(fb, columns - 1, rows - 1);
+      out += "\x1b[m\r\n";
+    }
+    WriteOutput(out);
+  }
+
+  Form form_;
+  CellSize cell_;  // of the sixel image, as the terminal told it at the start
+  Drawing picture_;
+};
+
+bool Present() { return OutputIsTerminal(); }
+
+std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
+  if (!OutputIsTerminal()) {
+    failure = StartFailure{StartFailure::NotPresent, ""};
+    return nullptr;
+  }
+  if (TerminalIsDumb()) {
+    failure = StartFailure{StartFailure::NotPresent, "the terminal (TERM=dumb) cannot show a picture"};
+    return nullptr;
+  }
+  int columns = 0, rows = 0, pixelWidth = 0, pixelHeight = 0;
+  if (!TerminalSize(columns, rows, pixelWidth, pixelHeight)) {
+    failure = StartFailure{StartFailure::Failed, "the terminal does not tell its size"};
+    return nullptr;
+  }
+  // Keys neither echoed nor held back until Enter: a key that comes while
+  // the picture is up must not spoil it, nor wait for a line end, and the
+  // terminal's answers must neither show nor wait either.
+  const InputMode before = SetInputMode(InputMode::Keys);
+  int width = 0, height = 0;
+  Form form = Form::Braille;
+  if (InputIsTerminal() && !InsideMultiplexer()) {
+    const TerminalAnswer answer = AskTerminal(pixelWidth == 0 || pixelHeight == 0);
+    KeepInput(answer.typed);
+    if (answer.complete) {
+      if (pixelWidth == 0 || pixelHeight == 0) {
+        pixelWidth = answer.pixelWidth;
+        pixelHeight = answer.pixelHeight;
+      }
+      if (answer.sixel && SixelMode(columns, rows, pixelWidth, pixelHeight, width, height, request.width,
+                                    request.height))
+        form = Form::Sixel;
+    }
+  }
+  if (form == Form::Braille) {
+    std::string why;
+    if (!BrailleMode(columns, rows, width, height, why, request.width, request.height)) {
+      SetInputMode(before);
+      failure = StartFailure{StartFailure::TooSmall, why};
+      return nullptr;
+    }
+  }
+  fb.Resize(width, height);
+  TerminalChanges();  // from now on a resize or a continue redraws
+  SetTerminalRestoreText(RestoreText);
+  // The dialogue is scrolled up off the screen, into the scrollback, and
+  // the picture starts at the top.
+  WriteOutput(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" +
+              std::string(static_cast<size_t>(rows), '\n') + "\x1b[H");
+  return std::make_unique<TerminalScreen>(form, SixelCellSize(columns, rows, pixelWidth, pixelHeight));
+}
+
+}  // namespace
+
+const DisplayDriver TerminalDisplayDriver = {"terminal", Present, Start};

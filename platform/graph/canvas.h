@@ -1,0 +1,13 @@
+// Inside the graphics layer: the picture being drawn, kept by raster.cpp.
+#pragma once
+
+#include <vector>
+
+#include "platform/display/display.h"
+
+struct Canvas {
+  Framebuffer fb;
+  std::vector<DrawCall> log;
+};
+
+Canvas& TheCanvas();

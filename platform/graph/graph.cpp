@@ -1,0 +1,144 @@
+// Starting and ending graphics over the table of display drivers.
+#include "platform/graph/graph.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/graph/canvas.h"
+#include "platform/graph/drivers.h"
+
+namespace {
+
+struct Graph {
+  std::unique_ptr<DisplayScreen> screen;
+  bool shown = false;  // the finished picture has gone to the screen
+  int16_t result = grOk;
+  int16_t failureCode = grOk;  // the code that `failureWords` explain
+  std::string failureWords;
+};
+
+Graph graph;
+
+// The widest and the tallest screen whose largest coordinate is a 16-bit value.
+constexpr int LargestSide = 32768;
+
+int16_t CodeOf(StartFailure::Kind kind) {
+  switch (kind) {
+    case StartFailure::NotPresent: return grNotDetected;
+    case StartFailure::TooSmall: return grScreenTooSmall;
+    case StartFailure::Failed: break;
+  }
+  return grInitFailed;
+}
+
+void Fail(int16_t code, std::string words) {
+  graph.failureCode = code;
+  graph.failureWords = std::move(words);
+  graph.result = code;
+}
+
+std::unique_ptr<DisplayScreen> StartOne(const DisplayDriver& driver, Framebuffer& fb) {
+  StartFailure failure;
+  std::unique_ptr<DisplayScreen> screen = driver.Start(ScreenRequest{}, fb, failure);
+  if (!screen) Fail(CodeOf(failure.kind), std::move(failure.words));
+  return screen;
+}
+
+std::unique_ptr<DisplayScreen> StartDriver(int16_t& driver, Framebuffer& fb) {
+  if (driver != Detect) {
+    for (const DriverEntry& entry : DisplayDrivers())
+      if (entry.number == driver) return StartOne(*entry.driver, fb);
+    Fail(grInvalidDriver, "");
+    return nullptr;
+  }
+  // A driver that is present but does not start hands on to the next; the
+  // last one tried says why none did.
+  Fail(grNotDetected, "");
+  for (const DriverEntry& entry : DisplayDrivers()) {
+    if (!entry.driver->Present()) continue;
+    if (std::unique_ptr<DisplayScreen> screen = StartOne(*entry.driver, fb)) {
+      driver = entry.number;
+      return screen;
+    }
+  }
+  return nullptr;
+}
+
+std::string SizeText(const Framebuffer& fb) {
+  return "the screen of " + std::to_string(fb.width) + " x " + std::to_string(fb.height) + " pixels";
+}
+
+}  // namespace
+
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
+  CloseGraph();
+  Canvas& canvas = TheCanvas();
+  std::unique_ptr<DisplayScreen> screen = StartDriver(driver, canvas.fb);
+  // Coordinates are 16-bit: on a larger screen GetMaxX or GetMaxY would
+  // wrap around, and the drawing would be fitted to a screen that is not there.
+  if (screen && (canvas.fb.width > LargestSide || canvas.fb.height > LargestSide)) {
+    Fail(grInitFailed, SizeText(canvas.fb) + " is larger than 16-bit coordinates reach");
+    screen.reset();
+  }
+  if (screen && !ScreenFits(canvas.fb.width, canvas.fb.height)) {
+    Fail(grScreenTooSmall, SizeText(canvas.fb) + " is too small for the drawing");
+    screen.reset();
+  }
+  if (!screen) {
+    canvas.fb.Resize(0, 0);
+    return;
+  }
+  graph.screen = std::move(screen);
+  canvas.log.reserve(128);  // room for a whole picture's calls
+  graph.result = grOk;
+  mode = 0;
+}
+
+int16_t GraphResult() {
+  const int16_t r = graph.result;
+  graph.result = grOk;
+  return r;
+}
+
+std::string GraphErrorMsg(int16_t code) {
+  if (code == graph.failureCode && !graph.failureWords.empty()) return "Graphics error: " + graph.failureWords;
+  switch (code) {
+    case grOk: return "Graphics: no error";
+    case grNotDetected: return "Graphics error: no display found (no window system, and standard output is not a terminal)";
+    case grInvalidDriver: return "Graphics error: no such graphics driver";
+    case grScreenTooSmall: return "Graphics error: the screen is too small for the drawing";
+    case grInitFailed: return "Graphics error: the display could not be started";
+    default: return "Graphics error: code " + std::to_string(code);
+  }
+}
+
+int16_t GetMaxX() {
+  const Framebuffer& fb = TheCanvas().fb;
+  return static_cast<int16_t>(fb.width > 0 ? fb.width - 1 : 0);
+}
+
+int16_t GetMaxY() {
+  const Framebuffer& fb = TheCanvas().fb;
+  return static_cast<int16_t>(fb.height > 0 ? fb.height - 1 : 0);
+}
+
+void CloseGraph() {
+  graph.screen.reset();
+  graph.shown = false;
+  Canvas& canvas = TheCanvas();
+  canvas.fb.Resize(0, 0);
+  canvas.log.clear();
+  graph.failureCode = grOk;
+  graph.failureWords.clear();
+}
+
+bool GraphWait(WaitResult& result) {
+  if (!graph.screen) return false;
+  if (!graph.shown) {
+    const Canvas& canvas = TheCanvas();
+    graph.screen->Show(Drawing{&canvas.fb, &canvas.log});
+    graph.shown = true;
+  }
+  result = graph.screen->Wait();
+  return true;
+}

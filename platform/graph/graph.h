@@ -1,0 +1,74 @@
+// The graphics screen.
+//
+// A screen of (GetMaxX() + 1) x (GetMaxY() + 1) pixels, origin at the
+// top-left corner, x growing to the right and y growing downwards. Every
+// pixel is background (0, black) or the drawing colour (1, white: the
+// mode's largest colour). Drawing overwrites; nothing is ever erased.
+//
+// Drawing goes into a framebuffer. A display driver shows it: a window, the
+// terminal, or nothing at all (the in-memory driver of the tests); see
+// platform/display/display.h. The finished picture reaches the screen
+// before the program waits for a key (see ReadKey in platform/keys).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/display/display.h"
+
+// Driver numbers for InitGraph. Detect tries, in this order, the in-memory
+// driver when a test has selected it, a window when a window system is
+// named, and the terminal when standard output is one; the first that
+// starts is used. A driver that is left out of the build is not there.
+inline constexpr int16_t Detect = 0;
+inline constexpr int16_t WindowDriver = 1;
+inline constexpr int16_t TerminalDriver = 2;
+inline constexpr int16_t MemoryDriver = 3;
+
+// GraphResult codes.
+inline constexpr int16_t grOk = 0;
+inline constexpr int16_t grNotDetected = -2;   // no display could be found
+inline constexpr int16_t grInvalidDriver = -4; // a driver number we do not have
+inline constexpr int16_t grScreenTooSmall = -5; // the display is too small for the drawing
+inline constexpr int16_t grInitFailed = -6;    // the display was found but would not start
+
+// Starts graphics with `driver` (Detect, or one of the numbers above) and
+// leaves the driver used in `driver` and its mode in `mode`. `path` names the
+// folder of driver files; ours need none, so it is ignored. On failure the
+// screen stays in text mode and GraphResult tells why: the failure of the
+// last driver that was tried. No screen smaller than ScreenFits allows, or
+// larger than 32768 pixels either way, is started.
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
+
+// The result of the last InitGraph, then reset to grOk.
+int16_t GraphResult();
+
+// One line of text for a GraphResult code, fit to show the user.
+std::string GraphErrorMsg(int16_t code);
+
+// The largest x and y coordinates of the screen. Fixed while graphics run;
+// 0 before graphics start.
+int16_t GetMaxX();
+int16_t GetMaxY();
+
+// Draws the straight line from (x1, y1) to (x2, y2), both ends included,
+// with integer Bresenham steps. The ends may lie anywhere; only the pixels
+// on the screen are set, and they are exactly the pixels the unclipped line
+// would set there.
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// Draws `text` in the 8 x 8 font, one character cell every 8 pixels to the
+// right, the first cell's top-left corner at (x, y). Characters outside
+// printable ASCII show as an empty cell. Clipped at the screen's edges.
+void OutTextXY(int16_t x, int16_t y, std::string_view text);
+
+// Ends graphics: the driver lets go of its display, and the screen forgets
+// its picture. The program itself never calls it (its picture stays on the
+// screen); tests and the program's exit do.
+void CloseGraph();
+
+// The key wait's side of graphics (ReadKey, platform/keys): when graphics
+// run, shows the finished picture, waits for the display's key and returns
+// true with how the wait ended; false when no display runs.
+bool GraphWait(WaitResult& result);

@@ -1,0 +1,14 @@
+// Test hooks of the graphics layer: what was drawn.
+#pragma once
+
+#include <vector>
+
+#include "platform/display/display.h"
+
+// The pixel at (x, y): 1 for the drawing colour, 0 for the background or off
+// the screen.
+int GetPixel(int x, int y);
+
+// Every Line and OutTextXY call since graphics started, in order, as the
+// caller passed it.
+const std::vector<DrawCall>& DrawLog();

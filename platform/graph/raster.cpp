@@ -1,0 +1,112 @@
+// Drawing into the framebuffer: lines and text, and the record of calls.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graph/canvas.h"
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_testing.h"
+
+namespace {
+
+Canvas canvas;
+
+void Plot(int x, int y) {
+  if (x >= 0 && y >= 0 && x < canvas.fb.width && y < canvas.fb.height)
+    canvas.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.fb.width) + static_cast<size_t>(x)] = 1;
+}
+
+}  // namespace
+
+Canvas& TheCanvas() { return canvas; }
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  canvas.log.push_back(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}});
+  // Step t = 0..major along the major axis; the minor coordinate at step t
+  // is round(t * minor / major), halves rounded towards the far end:
+  // floor((2 t minor + major) / (2 major)). Only the steps whose major
+  // coordinate lies on the screen are visited, so a line with far-off ends
+  // costs no more than one across the screen.
+  const int64_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const int a0 = xMajor ? x1 : y1, b0 = xMajor ? y1 : x1;
+  const int sa = xMajor ? sx : sy, sb = xMajor ? sy : sx;
+  const int64_t limit = (xMajor ? canvas.fb.width : canvas.fb.height) - 1;
+  if (limit < 0) return;
+  // Steps with 0 <= a0 + sa t <= limit.
+  int64_t t0 = sa > 0 ? -a0 : a0 - limit;
+  int64_t t1 = sa > 0 ? limit - a0 : a0;
+  if (t0 < 0) t0 = 0;
+  if (t1 > major) t1 = major;
+  if (t0 > t1) return;
+  if (major == 0) {
+    Plot(x1, y1);
+    return;
+  }
+  const int64_t den = 2 * major;
+  int64_t num = 2 * t0 * minor + major;
+  int64_t q = num / den, r = num % den;
+  // q never falls as t grows, so the minor coordinates of the first and the
+  // last visited step bound all the others: when both are on the screen, no
+  // step needs a check, and each one is a fixed stride through the pixels.
+  const int64_t qLast = (2 * t1 * minor + major) / den;
+  const int64_t limitB = (xMajor ? canvas.fb.height : canvas.fb.width) - 1;
+  const int64_t bFirst = b0 + sb * q, bLast = b0 + sb * qLast;
+  if (bFirst >= 0 && bFirst <= limitB && bLast >= 0 && bLast <= limitB) {
+    const ptrdiff_t width = canvas.fb.width;
+    const ptrdiff_t strideA = xMajor ? sa : sa * width, strideB = xMajor ? sb * width : sb;
+    const int64_t aFirst = a0 + sa * t0;
+    ptrdiff_t at = xMajor ? static_cast<ptrdiff_t>(bFirst * width + aFirst) : static_cast<ptrdiff_t>(aFirst * width + bFirst);
+    uint8_t* const px = canvas.fb.pixels.data();
+    const ptrdiff_t count = static_cast<ptrdiff_t>(t1 - t0) + 1;
+    // Horizontal lines, a good part of every picture, are a run of bytes.
+    if (minor == 0 && xMajor) {
+      std::memset(px + (sa > 0 ? at : at - (count - 1)), 1, static_cast<size_t>(count));
+      return;
+    }
+    const int64_t step = 2 * minor;
+    for (int64_t n = t1 - t0; n >= 0; --n) {
+      px[at] = 1;
+      at += strideA;
+      r += step;
+      if (r >= den) {
+        r -= den;
+        at += strideB;
+      }
+    }
+    return;
+  }
+  for (int64_t t = t0; t <= t1; ++t) {
+    const int a = a0 + sa * static_cast<int>(t);
+    const int b = b0 + sb * static_cast<int>(q);
+    if (xMajor)
+      Plot(a, b);
+    else
+      Plot(b, a);
+    r += 2 * minor;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+}
+
+void OutTextXY(int16_t x, int16_t y, std::string_view text) {
+  canvas.log.push_back(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
+  int left = x;
+  for (char c : text) {
+    const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c));
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col)
+        if (rows[row] & (0x80 >> col)) Plot(left + col, y + row);
+    left += 8;
+  }
+}
+
+int GetPixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= canvas.fb.width || y >= canvas.fb.height) return 0;
+  return canvas.fb.At(x, y);
+}
+
+const std::vector<DrawCall>& DrawLog() { return canvas.log; }

@@ -1,0 +1,12 @@
+// The key wait of the program, the one place that sees both the graphics
+// layer and the console's input.
+#pragma once
+
+// Waits for one key and returns it, without echo. While graphics run, the
+// display shows the finished picture first and the key comes from it (a key
+// in its window counts, and in the terminal too), and the result is 0: the
+// program ignores which key it was. Without graphics the next input byte
+// is the key, read with the terminal in Keys mode for this read only.
+// Closing the window, or the end of input, ends the wait as a key would
+// (returning 0).
+char ReadKey();

@@ -1,0 +1,99 @@
+#include "platform/terminal/input.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_testing.h"
+
+namespace {
+
+struct Stream {
+  std::string buffer;  // bytes read and not yet taken, from `taken` on
+  size_t taken = 0;
+  bool ended = false;
+  bool scripted = false;
+  std::string script;
+  size_t scriptPos = 0;
+};
+
+Stream stream;
+
+size_t ReadScript(char* buffer, size_t size) {
+  const size_t n = std::min(size, stream.script.size() - stream.scriptPos);
+  std::memcpy(buffer, stream.script.data() + stream.scriptPos, n);
+  stream.scriptPos += n;
+  return n;
+}
+
+// Reads the next block into an empty buffer. False at the end of input.
+bool Fill() {
+  if (stream.taken < stream.buffer.size()) return true;
+  stream.buffer.clear();
+  stream.taken = 0;
+  char block[InputBlock];
+  const size_t n = ReadInput(block, sizeof block);
+  stream.buffer.assign(block, n);
+  return n > 0;
+}
+
+}  // namespace
+
+size_t ReadInput(char* buffer, size_t size) {
+  if (stream.ended || size == 0) return 0;
+  if (stream.scripted) {
+    const size_t n = ReadScript(buffer, size);
+    if (n == 0) stream.ended = true;
+    return n;
+  }
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    // A read of nothing is the end of input, also after a last line
+    // without a line end (on a terminal: Ctrl-D typed twice behind some
+    // text).
+    stream.ended = true;
+    return 0;
+  }
+}
+
+int InputDescriptor() { return stream.scripted ? -1 : STDIN_FILENO; }
+
+int PeekInput() {
+  if (!Fill()) return -1;
+  return static_cast<unsigned char>(stream.buffer[stream.taken]);
+}
+
+void TakeInput() {
+  if (stream.taken < stream.buffer.size()) ++stream.taken;
+}
+
+bool InputBuffered() { return stream.taken < stream.buffer.size(); }
+
+void KeepInput(std::string_view bytes) {
+  stream.buffer.erase(0, stream.taken);
+  stream.taken = 0;
+  stream.buffer.append(bytes);
+}
+
+int ReadKeyByte() {
+  if (!InputBuffered() && !stream.scripted) {
+    const InputMode before = SetInputMode(InputMode::Keys);
+    Fill();
+    SetInputMode(before);
+  }
+  const int c = PeekInput();
+  TakeInput();
+  return c;
+}
+
+void InputUseScript(std::string_view input) {
+  stream = Stream{};
+  stream.scripted = true;
+  stream.script.assign(input);
+}

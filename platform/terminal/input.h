@@ -1,0 +1,42 @@
+// Standard input as one stream of bytes, shared by the dialogue and every
+// key wait: what one step has read and not used is there for the next.
+//
+// Every read of standard input goes through ReadInput. The stream reads in
+// blocks of up to InputBlock bytes, and holds no more than one block and
+// what KeepInput gives it. On a terminal with line editing a read returns
+// at most one line, so nothing typed ahead is taken from the terminal
+// before its step.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+inline constexpr size_t InputBlock = 4096;
+
+// The one input routine: waits until standard input has something and reads
+// at most `size` bytes of it. The count read; 0 at the end of input, or
+// after an error that ends it. Once it has returned 0 it never reads again.
+size_t ReadInput(char* buffer, size_t size);
+
+// The descriptor to wait on for more input beside other events; -1 while a
+// script plays the terminal (its input never has to be waited for).
+int InputDescriptor();
+
+// The next byte, without taking it; waits for input when none is buffered.
+// -1 at the end of input.
+int PeekInput();
+
+// Takes the byte that PeekInput returned.
+void TakeInput();
+
+// Whether a byte is buffered, so that PeekInput will not wait.
+bool InputBuffered();
+
+// Adds `bytes` that were read through ReadInput directly (a terminal's
+// answers and what was typed among them) at the back of the stream, as if
+// the stream had read them itself.
+void KeepInput(std::string_view bytes);
+
+// The next byte as a key: a buffered one first, else one read with the
+// terminal in Keys mode for this read only. -1 at the end of input.
+int ReadKeyByte();

@@ -1,0 +1,6 @@
+#include "platform/terminal/terminal_testing.h"
+
+void TerminalUseScript(std::string_view input) {
+  OutputUseTranscript();
+  InputUseScript(input);
+}

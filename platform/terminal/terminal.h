@@ -1,0 +1,88 @@
+// The process's terminal: the bottom layer of the platform, which includes
+// nothing else of the program's.
+//
+// It owns what the whole process shares: the modes of the terminal on
+// standard input (every change goes through SetInputMode), the signals on
+// which that terminal has to be given back, the text a display needs
+// written on every way out (a cursor to show, colours to reset), and the
+// one output routine through which everything shown on standard output and
+// standard error goes. Standard input itself is read through input.h.
+//
+// On a standard input that is not a terminal, the modes are left alone and
+// every mode call does nothing.
+#pragma once
+
+#include <csignal>
+#include <string_view>
+
+// Call once, before anything else of the platform. Gives closed standard
+// streams /dev/null, so that no file the program opens later takes their
+// place; remembers the terminal's modes; installs the break request
+// (SIGINT: BreakStop) and the handlers that give the terminal back on
+// SIGQUIT (Ctrl-\), SIGTERM and SIGHUP before those signals end the process
+// as they would anyway, and on Ctrl-Z for as long as the process is
+// stopped. A signal that was ignored when the program started stays
+// ignored. SIGPIPE is ignored: writes to a broken output fail quietly.
+void TerminalOpen();
+
+// How the terminal on standard input treats what is typed.
+//   Lines: as the program found it (on an ordinary terminal: echo, and
+//          line editing until Enter).
+//   Keys:  without echo and without line editing: each byte is readable as
+//          soon as it is typed.
+// After a stop and continue (Ctrl-Z, fg) the mode last set comes back.
+enum class InputMode { Lines, Keys };
+
+// Sets the mode and returns the one it replaces.
+InputMode SetInputMode(InputMode mode);
+
+// Whether standard input is a terminal whose modes the layer holds (from
+// TerminalOpen on), and whether standard output is a terminal.
+bool InputIsTerminal();
+bool OutputIsTerminal();
+
+// The size of the terminal on standard output: character cells, and the
+// text area in pixels where the terminal tells it (else 0). False when
+// standard output is no terminal or tells no size.
+bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight);
+
+// The one output routine: writes `bytes` to standard output (or standard
+// error) whole, waiting for room where the output is non-blocking; on a
+// closed or broken output it gives up quietly.
+void WriteOutput(std::string_view bytes);
+void WriteErrorOutput(std::string_view bytes);
+
+// A text that has to be written when the process ends on any path, after
+// the terminal's modes are restored. Kept in a fixed buffer of 255 bytes so
+// that a signal handler can write it; a longer text is cut.
+void SetTerminalRestoreText(std::string_view text);
+
+// Restores the terminal's modes where they were changed and writes the
+// restore text, once: a second call writes it only if it was set again.
+// Safe in a signal handler.
+void RestoreTerminal();
+
+// The break request itself: restores the terminal and ends with code 255.
+[[noreturn]] void BreakStop();
+
+// A descriptor that becomes readable when the terminal changes under the
+// picture: its size (SIGWINCH), or the process continued after a stop.
+// Watched from the first call on; DrainTerminalChanges empties it. -1 when
+// no pipe could be made.
+int TerminalChanges();
+void DrainTerminalChanges();
+
+// While one of these lives, the signals that the terminal layer handles
+// are blocked in the calling thread, so that any thread started meanwhile
+// (by a library, or our own) inherits the block and never takes them: the
+// handlers then always run on the main thread.
+class TerminalSignalsBlocked {
+ public:
+  TerminalSignalsBlocked();
+  ~TerminalSignalsBlocked();
+  TerminalSignalsBlocked(const TerminalSignalsBlocked&) = delete;
+  TerminalSignalsBlocked& operator=(const TerminalSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
