@@ -10,4 +10,4 @@ target_compile_definitions(dialogue_test PRIVATE
   PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
   KEYWAIT_BINARY="$<TARGET_FILE:dialogue_keywait>")
 add_dependencies(dialogue_test projections dialogue_keywait)
-gtest_discover_tests(dialogue_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
+gtest_discover_tests(dialogue_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS program)

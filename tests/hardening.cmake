@@ -3,7 +3,7 @@
 # the real program ended at every point of a run on a terminal and on pipes.
 add_executable(hardening_test hardening_heap_test.cpp hardening_centre_test.cpp)
 target_link_libraries(hardening_test PRIVATE app GTest::gtest GTest::gtest_main)
-gtest_discover_tests(hardening_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+gtest_discover_tests(hardening_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS hardening)
 
 add_library(hardening_pty STATIC hardening_pty.cpp)
 target_include_directories(hardening_pty PUBLIC ${PROJECT_SOURCE_DIR})
@@ -13,7 +13,7 @@ add_executable(hardening_stop_test hardening_stop_test.cpp)
 target_link_libraries(hardening_stop_test PRIVATE hardening_pty GTest::gtest GTest::gtest_main)
 target_compile_definitions(hardening_stop_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>")
 add_dependencies(hardening_stop_test projections)
-gtest_discover_tests(hardening_stop_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+gtest_discover_tests(hardening_stop_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS hardening)
 
 # The whole program typed into on a terminal of its own, for the valgrind run.
 add_executable(hardening_pty_run hardening_pty_run.cpp)
@@ -23,12 +23,12 @@ target_link_libraries(hardening_pty_run PRIVATE hardening_pty)
 # broken pipe, and dropped by its window system while the picture is shown.
 find_program(HARDENING_XVFB Xvfb)
 find_program(HARDENING_XDOTOOL xdotool)
-if(HARDENING_XVFB AND HARDENING_XDOTOOL)
+if(PROJECTIONS_SDL AND HARDENING_XVFB AND HARDENING_XDOTOOL)
   foreach(case stdout-closed broken-pipe connection-lost)
     add_test(NAME hardening_window_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hardening_window.sh $<TARGET_FILE:projections> ${case})
     # SDL's video start leaks inside libdbus; see tools/lsan.supp.
-    set_tests_properties(hardening_window_${case} PROPERTIES TIMEOUT 60
+    set_tests_properties(hardening_window_${case} PROPERTIES TIMEOUT 60 LABELS "hardening;window"
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
   endforeach()
 endif()

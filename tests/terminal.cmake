@@ -10,5 +10,5 @@ foreach(test terminal_tmux_test terminal_pty_test)
     PICTURE_DUMP="$<TARGET_FILE:picture_dump>"
     TMUX_PROGRAM="${TMUX_PROGRAM}")
   add_dependencies(${test} projections picture_dump)
-  gtest_discover_tests(${test} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${test} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS terminal)
 endforeach()

@@ -8,5 +8,5 @@ target_compile_definitions(window_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE
 add_dependencies(window_test projections picture_dump)
 # The suppressions matter only to sanitizer builds; the programs that the
 # tests start inherit them.
-gtest_discover_tests(window_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
+gtest_discover_tests(window_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS window
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp")

@@ -8,10 +8,10 @@
 //   - Present(): a cheap check, with no side effects, whether the driver
 //     can be there at all (a window system named, standard output a
 //     terminal); detection starts only the drivers that are present;
-//   - Start(): sizes the framebuffer and returns the DisplayScreen, or returns
-//     null and says why in a StartFailure.
-// The DisplayScreen shows a finished picture and waits for a key, as often as the
-// program asks. A driver includes only this folder, the terminal layer
+//   - Start(): sizes the framebuffer and returns a DisplayScreen, or
+//     returns null and says why in a StartFailure.
+// The DisplayScreen shows a finished picture and waits for a key, as often
+// as the program asks. A driver includes only this folder, the terminal layer
 // (platform/terminal) and its own folder (platform/drivers/NAME).
 //
 // Pixels: (0, 0) is the top-left corner, x grows to the right, y downwards.
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,15 +67,20 @@ struct Drawing {
 };
 
 // How a wait ended: a key (which one in `key`, a code of
-// platform/terminal/keys.h), the picture closed by the
-// user (a window's close button), or the end of input where that is all the
-// display reads keys from.
-enum class WaitEnd { Key, Closed, EndOfInput };
+// platform/terminal/keys.h); the picture closed by the user (a window's
+// close button); the end of input where that is all the display reads keys
+// from; or, on a display that awaits no key (a file), the picture done, or
+// failed with the driver's own words in `words`.
+enum class WaitEnd { Key, Closed, EndOfInput, Done, Failed };
 
 struct WaitResult {
   WaitEnd end = WaitEnd::Key;
   int key = KeyNone;
+  std::string words;
 };
+
+inline WaitResult KeyResult(int key) { return WaitResult{WaitEnd::Key, key, {}}; }
+inline WaitResult EndResult(WaitEnd end, std::string words = {}) { return WaitResult{end, KeyNone, std::move(words)}; }
 
 class DisplayScreen {
  public:
@@ -92,6 +98,9 @@ class DisplayScreen {
 struct ScreenRequest {
   int width = DefaultScreenWidth;  // the picture's size, or its upper bound
   int height = DefaultScreenHeight;
+  bool invert = false;     // dark lines on a light ground
+  std::string outputPath;  // where a file driver writes the picture
+  std::string outputFormat;  // and in which format: "png", "svg", "pdf"
 };
 
 // Why a driver did not start, and its own words for it, fit to show the

@@ -10,6 +10,7 @@
 namespace {
 
 struct Graph {
+  ScreenRequest request;
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   int16_t result = grOk;
@@ -39,7 +40,7 @@ void Fail(int16_t code, std::string words) {
 
 std::unique_ptr<DisplayScreen> StartOne(const DisplayDriver& driver, Framebuffer& fb) {
   StartFailure failure;
-  std::unique_ptr<DisplayScreen> screen = driver.Start(ScreenRequest{}, fb, failure);
+  std::unique_ptr<DisplayScreen> screen = driver.Start(graph.request, fb, failure);
   if (!screen) Fail(CodeOf(failure.kind), std::move(failure.words));
   return screen;
 }
@@ -69,6 +70,8 @@ std::string SizeText(const Framebuffer& fb) {
 }
 
 }  // namespace
+
+void SetScreenRequest(const ScreenRequest& request) { graph.request = request; }
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
   CloseGraph();

@@ -25,6 +25,7 @@ inline constexpr int16_t Detect = 0;
 inline constexpr int16_t WindowDriver = 1;
 inline constexpr int16_t TerminalDriver = 2;
 inline constexpr int16_t MemoryDriver = 3;
+inline constexpr int16_t FileDriver = 4;
 
 // GraphResult codes.
 inline constexpr int16_t grOk = 0;
@@ -32,6 +33,11 @@ inline constexpr int16_t grNotDetected = -2;   // no display could be found
 inline constexpr int16_t grInvalidDriver = -4; // a driver number we do not have
 inline constexpr int16_t grScreenTooSmall = -5; // the display is too small for the drawing
 inline constexpr int16_t grInitFailed = -6;    // the display was found but would not start
+
+// What the next InitGraph asks of the driver it starts: the screen's size
+// (or its upper bound), the colours, the file to write. The default asks for
+// 640 x 480, light lines on a dark ground.
+void SetScreenRequest(const ScreenRequest& request);
 
 // Starts graphics with `driver` (Detect, or one of the numbers above) and
 // leaves the driver used in `driver` and its mode in `mode`. `path` names the

@@ -2,6 +2,8 @@
 // layer and the console's input.
 #pragma once
 
+#include "platform/display/display.h"
+
 // Waits for one key and returns it, without echo. While graphics run, the
 // display shows the finished picture first and the key comes from it (a key
 // in its window counts, and in the terminal too), and the result is 0: the
@@ -10,3 +12,7 @@
 // Closing the window, or the end of input, ends the wait as a key would
 // (returning 0).
 char ReadKey();
+
+// The same wait, saying how it ended: which key, a window closed, the end
+// of input, or a display that awaits no key done or failed (WaitEnd).
+WaitResult WaitForKey();

@@ -16,8 +16,8 @@ class MemoryScreen final : public DisplayScreen {
   void Show(const Drawing&) override {}
   WaitResult Wait() override {
     const int c = ReadKeyByte();
-    if (c < 0) return WaitResult{WaitEnd::EndOfInput, KeyNone};
-    return WaitResult{WaitEnd::Key, KeyOfByte(static_cast<unsigned char>(c))};
+    if (c < 0) return EndResult(WaitEnd::EndOfInput);
+    return KeyResult(KeyOfByte(static_cast<unsigned char>(c)));
   }
 };
 

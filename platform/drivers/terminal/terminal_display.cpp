@@ -70,7 +70,7 @@ class TerminalScreen final : public DisplayScreen {
       struct pollfd fds[2] = {{InputDescriptor(), POLLIN, 0}, {TerminalChanges(), POLLIN, 0}};
       const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return WaitResult{WaitEnd::EndOfInput, KeyNone};
+      if (ready < 0) return EndResult(WaitEnd::EndOfInput);
       if (fds[1].revents & POLLIN) {
         DrainTerminalChanges();
         // After a stop the shell may have written over the picture.
@@ -83,8 +83,8 @@ class TerminalScreen final : public DisplayScreen {
  private:
   static WaitResult ReadKey() {
     const int c = ReadKeyByte();
-    if (c < 0) return WaitResult{WaitEnd::EndOfInput, KeyNone};
-    return WaitResult{WaitEnd::Key, KeyOfByte(static_cast<unsigned char>(c))};
+    if (c < 0) return EndResult(WaitEnd::EndOfInput);
+    return KeyResult(KeyOfByte(static_cast<unsigned char>(c)));
   }
 
   // The picture, in one write, from the top-left corner; the cursor left

@@ -1,6 +1,6 @@
 // The terminal display's pure parts: the screen chosen for a terminal, the
 // braille and sixel encoders (read back by the independent readers of
-// platform/drivers/terminal/terminal_decode.h), and the reading of the terminal's answers.
+// terminal_decode.h), and the reading of the terminal's answers.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -64,7 +64,7 @@ int KeyOf(const SDL_Keysym& key) {
   return key.sym >= 0x20 && key.sym < 0x7F ? static_cast<int>(key.sym) : KeyOther;
 }
 
-WaitResult KeyFromTerminal(int byte) { return WaitResult{WaitEnd::Key, KeyOfByte(static_cast<unsigned char>(byte))}; }
+WaitResult KeyFromTerminal(int byte) { return KeyResult(KeyOfByte(static_cast<unsigned char>(byte))); }
 
 class WindowScreen final : public DisplayScreen {
  public:
@@ -98,12 +98,12 @@ class WindowScreen final : public DisplayScreen {
     if (!inputEnded_) keys_->Arm();
     SDL_Event event;
     for (;;) {
-      if (!SDL_WaitEvent(&event)) return WaitResult{WaitEnd::Closed, KeyNone};
+      if (!SDL_WaitEvent(&event)) return EndResult(WaitEnd::Closed);
       switch (event.type) {
-        case SDL_QUIT: return WaitResult{WaitEnd::Closed, KeyNone};
+        case SDL_QUIT: return EndResult(WaitEnd::Closed);
         case SDL_WINDOWEVENT:
           switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: return WaitResult{WaitEnd::Closed, KeyNone};
+            case SDL_WINDOWEVENT_CLOSE: return EndResult(WaitEnd::Closed);
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED: Repaint(false); break;
@@ -113,7 +113,7 @@ class WindowScreen final : public DisplayScreen {
           break;
         case SDL_KEYDOWN:
           if (IsBreak(event.key.keysym)) BreakStop();
-          if (!IsModifierKey(event.key.keysym.scancode)) return WaitResult{WaitEnd::Key, KeyOf(event.key.keysym)};
+          if (!IsModifierKey(event.key.keysym.scancode)) return KeyResult(KeyOf(event.key.keysym));
           break;
         default:
           if (event.type == eventType_) {
