@@ -1,13 +1,11 @@
 #include "platform/terminal/input.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/system.h"
 #include "platform/terminal/terminal_testing.h"
 
 namespace {
@@ -50,19 +48,14 @@ size_t ReadInput(char* buffer, size_t size) {
     if (n == 0) stream.ended = true;
     return n;
   }
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
-    if (n > 0) return static_cast<size_t>(n);
-    if (n < 0 && errno == EINTR) continue;
-    // A read of nothing is the end of input, also after a last line
-    // without a line end (on a terminal: Ctrl-D typed twice behind some
-    // text).
-    stream.ended = true;
-    return 0;
-  }
+  const size_t n = ReadStandardInput(buffer, size);
+  // A read of nothing is the end of input, also after a last line without
+  // a line end (on a terminal: Ctrl-D typed twice behind some text).
+  if (n == 0) stream.ended = true;
+  return n;
 }
 
-int InputDescriptor() { return stream.scripted ? -1 : STDIN_FILENO; }
+int InputDescriptor() { return stream.scripted ? -1 : StandardInputDescriptor(); }
 
 int PeekInput() {
   if (!Fill()) return -1;

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/terminal/write.h"
+#include "platform/terminal/system.h"
 
 namespace {
 

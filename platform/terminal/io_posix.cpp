@@ -1,0 +1,40 @@
+// Standard input and output on a POSIX system.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/terminal/system.h"
+#include "platform/terminal/terminal.h"
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // An output that another process made non-blocking: wait for room
+    // rather than lose the text.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd out = {fd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return;  // a closed or broken output: nothing more can be shown
+  }
+}
+
+size_t ReadStandardInput(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    return 0;
+  }
+}
+
+int StandardInputDescriptor() { return STDIN_FILENO; }
+
+bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO); }
