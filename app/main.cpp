@@ -1,11 +1,24 @@
+#include <string>
+
+#include "app/command_line.h"
 #include "app/program.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/terminal/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   ConsoleOpen();
-  const int code = RunProgram();
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, line, error)) {
+    WriteErrorOutput("projections: " + error + "\nTry 'projections --help'.\n");
+    return 2;
+  }
+  if (line.help || line.version) {
+    WriteOutput(line.help ? UsageText() : VersionText());
+    return 0;
+  }
+  const int code = RunProgram(line);
   // The display lets go before the process ends, not inside exit(); the
   // terminal picture stays where it is.
   CloseGraph();

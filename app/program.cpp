@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/command_line.h"
+
 #include <string>
 
 #include "draw/draw.h"
@@ -77,24 +79,38 @@ int End(int code) {
   return code;
 }
 
+// The driver that the command line names: a file, a display, or the best
+// display there is.
+int16_t ChosenDriver(const CommandLine& line) {
+  if (!line.output.empty()) return FileDriver;
+  if (!line.display.empty()) return DriverNumber(line.display);
+  return Detect;
+}
+
 }  // namespace
 
-int RunProgram() {
+int RunProgram() { return RunProgram(CommandLine{}); }
+
+int RunProgram(const CommandLine& line) {
   Model = nullptr;
   Choice = 0;
   Centre = CentrePoint{0.0, 0.0, 0.0};
   GraphDriver = GraphMode = ErrorCode = 0;
 
-  ClrScr();
+  const bool menu = line.view == 0;
+  if (menu) ClrScr();
   AllocMatrix(Model, VertexCount, 4);
   if (!Model) {
     WriteLine("Error: No Memery");
     return 1;
   }
-  if (!AskChoice()) return End(RuntimeError(InputError, MenuStep, 0));
-  if (Choice == 4 && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
+  if (menu && !AskChoice()) return End(RuntimeError(InputError, MenuStep, 0));
+  if (!menu) Choice = line.view;
+  if (Choice == 4 && line.haveCentre) Centre = line.centre;
+  if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
 
-  GraphDriver = Detect;
+  SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format});
+  GraphDriver = ChosenDriver(line);
   InitGraph(GraphDriver, GraphMode, "");
   ErrorCode = GraphResult();
   if (ErrorCode != grOk) {
@@ -105,6 +121,10 @@ int RunProgram() {
   DrawPrincipalViews(Model);
   DrawPictorial();
   DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
-  ReadKey();
+  const WaitResult wait = WaitForKey();
+  if (wait.end == WaitEnd::Failed) {
+    WriteErrorLine("projections: " + wait.words);
+    return End(1);
+  }
   return End(0);
 }

@@ -4,10 +4,17 @@
 // view (1 isometric, 2 cavalier, 3 cabinet, 4 central, and for 4 the centre),
 // starts graphics, draws the three principal views, the pictorial view and
 // the frame, waits for one key and returns the exit code:
-//   0    the picture was drawn and a key (or the end of the wait) came
-//   1    memory for the solid was short, or graphics could not start
+//   0    the picture was drawn and a key (or the end of the wait) came, or
+//        the picture was written to its file
+//   1    memory for the solid was short, graphics could not start, or the
+//        file could not be written (a line on standard error says why)
 //   106  a number of the wrong form, or the end of input, in the dialogue
 // A break request (Ctrl-C) ends the process from inside the console with 255.
+//
+// With a command line (command_line.h): a view given there skips the menu
+// (and the clearing of the console, which only the menu needs), a centre
+// given there skips its question, and the picture goes to the display or
+// the file named there, at the size and in the colours asked for.
 #pragma once
 
 #include <cstdint>
@@ -26,4 +33,7 @@ extern int16_t GraphDriver;
 extern int16_t GraphMode;
 extern int16_t ErrorCode;
 
+struct CommandLine;
+
 int RunProgram();
+int RunProgram(const CommandLine& line);

@@ -107,11 +107,12 @@ Session::~Session() {
     if (fd >= 0) ::close(fd);
 }
 
-bool StartOnTerminal(Session& s, const std::string& path, bool asJob) {
+bool StartOnTerminal(Session& s, const std::string& path, bool asJob, const std::vector<std::string>& args) {
   std::vector<std::string> env = ChildEnvironment();
   std::vector<char*> envp = Pointers(env);
-  std::string program = path;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv = Pointers(words);
   // The child waits at a gate until the parent has read the terminal's
   // modes, so that they are the modes from before it ran.
   int gate[2];
@@ -137,7 +138,7 @@ bool StartOnTerminal(Session& s, const std::string& path, bool asJob) {
         ::setpgid(0, 0);
         ::tcsetpgrp(STDIN_FILENO, ::getpid());
         sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
-        ::execve(argv[0], argv, envp.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
       }
       int status = 0;
@@ -145,7 +146,7 @@ bool StartOnTerminal(Session& s, const std::string& path, bool asJob) {
       }
       ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
-    ::execve(argv[0], argv, envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(gate[0]);
@@ -154,11 +155,13 @@ bool StartOnTerminal(Session& s, const std::string& path, bool asJob) {
   return haveModes;
 }
 
-bool StartWithPipes(Session& s, const std::string& path, std::string_view stdinText, Output how, bool closeStdin) {
+bool StartWithPipes(Session& s, const std::string& path, std::string_view stdinText, Output how, bool closeStdin,
+                    const std::vector<std::string>& args) {
   std::vector<std::string> env = ChildEnvironment();
   std::vector<char*> envp = Pointers(env);
-  std::string program = path;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv = Pointers(words);
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return false;
   const int full = how == Output::Full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
@@ -182,7 +185,7 @@ bool StartWithPipes(Session& s, const std::string& path, std::string_view stdinT
       case Output::Full: ::dup2(full, STDOUT_FILENO); break;
     }
     ::dup2(err[1], STDERR_FILENO);
-    ::execve(argv[0], argv, envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(in[0]);

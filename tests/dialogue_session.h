@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -46,14 +47,15 @@ struct Session {
 // and WAYLAND_DISPLAY removed from its environment and TERM=xterm. With
 // `asJob`, the child runs as a shell's foreground job would: in a process
 // group of its own under a session leader that waits for it, so that Ctrl-Z
-// really stops it.
-bool StartOnTerminal(Session& s, const std::string& path, bool asJob = false);
+// really stops it. `args` are its arguments.
+bool StartOnTerminal(Session& s, const std::string& path, bool asJob = false,
+                     const std::vector<std::string>& args = {});
 
 // Starts `path` with `stdinText` as its whole standard input (then the end
 // of input; no standard input at all when `closeStdin`), standard output as
 // `how`, standard error a pipe; the same environment as above.
 bool StartWithPipes(Session& s, const std::string& path, std::string_view stdinText, Output how,
-                    bool closeStdin = false);
+                    bool closeStdin = false, const std::vector<std::string>& args = {});
 
 // Reads until the child has written at least `size` bytes in all, its
 // output ends, or `timeout` passes. True when the size was reached.

@@ -71,6 +71,12 @@ std::string SizeText(const Framebuffer& fb) {
 
 }  // namespace
 
+int16_t DriverNumber(std::string_view name) {
+  for (const DriverEntry& entry : DisplayDrivers())
+    if (name == entry.driver->name) return entry.number;
+  return grInvalidDriver;
+}
+
 void SetScreenRequest(const ScreenRequest& request) { graph.request = request; }
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {

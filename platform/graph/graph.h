@@ -34,6 +34,11 @@ inline constexpr int16_t grInvalidDriver = -4; // a driver number we do not have
 inline constexpr int16_t grScreenTooSmall = -5; // the display is too small for the drawing
 inline constexpr int16_t grInitFailed = -6;    // the display was found but would not start
 
+// The driver number of the display that a user calls `name` ("window",
+// "terminal", ...); grInvalidDriver for a name that this build does not
+// have.
+int16_t DriverNumber(std::string_view name);
+
 // What the next InitGraph asks of the driver it starts: the screen's size
 // (or its upper bound), the colours, the file to write. The default asks for
 // 640 x 480, light lines on a dark ground.

@@ -124,7 +124,7 @@ bool Present() { return OutputIsTerminal(); }
 
 std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
   if (!OutputIsTerminal()) {
-    failure = StartFailure{StartFailure::NotPresent, ""};
+    failure = StartFailure{StartFailure::NotPresent, "the terminal display needs standard output to be a terminal"};
     return nullptr;
   }
   if (TerminalIsDumb()) {

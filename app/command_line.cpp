@@ -1,0 +1,304 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+
+#include <string_view>
+#include <vector>
+
+#include "platform/numbers/numbers.h"
+#include "projection/projection.h"
+
+namespace {
+
+// The values getopt_long returns for options without a short form.
+enum LongOnly : int { ViewOption = 256, CentreOption, FormatOption, SizeOption, InvertOption, DisplayOption };
+
+const struct option LongOptions[] = {
+    {"view", required_argument, nullptr, ViewOption},
+    {"centre", required_argument, nullptr, CentreOption},
+    {"center", required_argument, nullptr, CentreOption},
+    {"output", required_argument, nullptr, 'o'},
+    {"format", required_argument, nullptr, FormatOption},
+    {"size", required_argument, nullptr, SizeOption},
+    {"invert", no_argument, nullptr, InvertOption},
+    {"display", required_argument, nullptr, DisplayOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr int SmallestSide = 161;
+constexpr int LargestSide = 8192;
+
+const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
+const char* const Formats[] = {"png", "svg", "pdf"};
+const char* const Displays[] = {"window", "terminal", "x11", "sdl"};
+
+// How the option with getopt value `value` is written in a message: as
+// typed, short or long.
+std::string OptionName(int value, bool typedLong) {
+  if (value < 256 && !typedLong) return std::string("-") + static_cast<char>(value);
+  for (const struct option& o : LongOptions)
+    if (o.name && o.val == value) return std::string("--") + o.name;
+  return "?";
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The long options that `typed` (--name or --name=value) could stand for, by
+// their values, so that --center and --centre count once.
+std::vector<std::string> LongMatches(std::string_view typed) {
+  std::string_view name = typed.substr(2);
+  name = name.substr(0, name.find('='));
+  std::vector<std::string> matches;
+  std::vector<int> values;
+  for (const struct option& o : LongOptions) {
+    if (!o.name || !std::string_view(o.name).starts_with(name)) continue;
+    bool seen = false;
+    for (int v : values) seen = seen || v == o.val;
+    if (seen) continue;
+    values.push_back(o.val);
+    matches.push_back(std::string("--") + o.name);
+  }
+  return matches;
+}
+
+std::string UnknownOption(const char* typed, int optopt) {
+  if (optopt != 0) {
+    // A known option that was given what it cannot take.
+    if (std::string_view(typed).starts_with("--")) return "option " + Quoted(OptionName(optopt, true)) + " takes no value";
+    return "unrecognized option " + Quoted(std::string("-") + static_cast<char>(optopt));
+  }
+  const std::vector<std::string> matches = LongMatches(typed);
+  if (matches.size() > 1) {
+    std::string names;
+    for (const std::string& m : matches) names += (names.empty() ? "" : ", ") + m;
+    return "option " + Quoted(typed) + " is ambiguous (" + names + ")";
+  }
+  return "unrecognized option " + Quoted(typed);
+}
+
+bool ParseView(std::string_view text, uint8_t& view) {
+  for (uint8_t i = 0; i < 4; ++i)
+    if (text == ViewNames[i] || text == std::string(1, static_cast<char>('1' + i))) {
+      view = static_cast<uint8_t>(i + 1);
+      return true;
+    }
+  return false;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Three numbers of the dialogue's grammar, apart by commas.
+bool ParseCentre(std::string_view text, CentrePoint& centre) {
+  Real* const parts[] = {&centre.X, &centre.Y, &centre.Z};
+  for (int i = 0; i < 3; ++i) {
+    const size_t comma = text.find(',');
+    if ((comma == std::string_view::npos) != (i == 2)) return false;
+    if (!ParseReal(Trimmed(text.substr(0, comma)), *parts[i])) return false;
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  }
+  return true;
+}
+
+bool ParseSide(std::string_view text, int& side) {
+  if (text.empty() || text.size() > 5) return false;
+  side = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    side = side * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool OneOf(std::string_view text, const auto& names) {
+  for (const char* name : names)
+    if (text == name) return true;
+  return false;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The format that FILE's extension names, or empty.
+std::string FormatOfName(std::string_view file) {
+  const size_t slash = file.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  const std::string extension = Lower(name.substr(dot + 1));
+  return OneOf(extension, Formats) ? extension : "";
+}
+
+// One option and its value into `line`; false with `error` when the value
+// is wrong.
+bool TakeOption(int option, const char* value, CommandLine& line, std::string& error) {
+  const std::string_view v = value ? value : "";
+  switch (option) {
+    case ViewOption:
+      if (ParseView(v, line.view)) return true;
+      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, or 1 to 4";
+      return false;
+    case CentreOption: {
+      CentrePoint centre{0.0, 0.0, 0.0};
+      if (!ParseCentre(v, centre)) {
+        error = "invalid centre " + Quoted(v) + ": three numbers X,Y,Z are needed";
+        return false;
+      }
+      const std::string refusal = CentreRefusal(centre.X, centre.Y, centre.Z);
+      if (!refusal.empty()) {
+        error = "invalid centre " + Quoted(v) + ": " + refusal;
+        return false;
+      }
+      line.haveCentre = true;
+      line.centre = centre;
+      return true;
+    }
+    case 'o':
+      if (v.empty()) {
+        error = "option '--output' needs a file name";
+        return false;
+      }
+      line.output = v;
+      return true;
+    case FormatOption:
+      if (OneOf(Lower(v), Formats)) {
+        line.format = Lower(v);
+        return true;
+      }
+      error = "invalid format " + Quoted(v) + ": png, svg or pdf";
+      return false;
+    case SizeOption: {
+      const size_t x = v.find_first_of("xX");
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !ParseSide(v.substr(0, x), w) || !ParseSide(v.substr(x + 1), h)) {
+        error = "invalid size " + Quoted(v) + ": WxH, such as 640x480";
+        return false;
+      }
+      if (w < SmallestSide || h < SmallestSide || w > LargestSide || h > LargestSide) {
+        error = "invalid size " + Quoted(v) + ": from 161x161 to 8192x8192";
+        return false;
+      }
+      line.width = w;
+      line.height = h;
+      return true;
+    }
+    case InvertOption: line.invert = true; return true;
+    case DisplayOption:
+      if (OneOf(v, Displays)) {
+        line.display = v;
+        return true;
+      }
+      error = "invalid display " + Quoted(v) + ": window or terminal";
+      return false;
+    default: break;
+  }
+  return false;
+}
+
+// What the options say together.
+bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
+  if (line.haveCentre) {
+    if (viewGiven && line.view != 4) {
+      error = "--centre goes with the central view only, not --view " + std::string(ViewNames[line.view - 1]);
+      return false;
+    }
+    line.view = 4;
+  }
+  if (line.output.empty()) {
+    if (!line.format.empty()) {
+      error = "--format goes with --output only";
+      return false;
+    }
+    return true;
+  }
+  if (!line.display.empty()) {
+    error = "--output and --display cannot go together: a picture written to a file is not shown";
+    return false;
+  }
+  if (line.output == "-" && line.view == 0) {
+    error = "-o - needs --view: without it the dialogue writes to standard output too";
+    return false;
+  }
+  if (line.format.empty()) line.format = line.output == "-" ? "" : FormatOfName(line.output);
+  if (line.format.empty()) {
+    error = line.output == "-" ? std::string("-o - needs --format: png, svg or pdf")
+                               : "cannot tell the format of " + Quoted(line.output) +
+                                     " from its name: use .png, .svg or .pdf, or --format";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
+  line = CommandLine{};
+  error.clear();
+  bool viewGiven = false;
+  opterr = 0;
+  optind = 0;  // a fresh start, also for a second reading in the same process
+  for (;;) {
+    const int option = getopt_long(argc, argv, ":o:hV", LongOptions, nullptr);
+    if (option == -1) break;
+    if (option == 'h' || option == 'V') {
+      (option == 'h' ? line.help : line.version) = true;
+      return true;
+    }
+    if (option == '?') {
+      error = UnknownOption(argv[optind - 1], optopt);
+      return false;
+    }
+    if (option == ':') {
+      error = "option " + Quoted(OptionName(optopt, std::string_view(argv[optind - 1]).starts_with("--"))) +
+              " needs a value";
+      return false;
+    }
+    viewGiven = viewGiven || option == ViewOption;
+    if (!TakeOption(option, optarg, line, error)) return false;
+  }
+  if (optind < argc) {
+    error = "unexpected operand " + Quoted(argv[optind]);
+    return false;
+  }
+  return CheckTogether(viewGiven, line, error);
+}
+
+std::string VersionText() { return std::string("projections ") + PROJECTIONS_VERSION + "\n"; }
+
+std::string UsageText() {
+  return "Usage: projections [OPTION]...\n"
+         "Draw an L-shaped block in its three principal views and one pictorial\n"
+         "view of your choice. With no options a menu asks which view to draw.\n"
+         "\n"
+         "  --view VIEW        isometric, cavalier, cabinet or central (or 1 to 4): no menu;\n"
+         "                     central without --centre asks the centre question only\n"
+         "  --centre X,Y,Z     the centre of the central projection; implies --view central\n"
+         "                     (--center is the same option)\n"
+         "  -o, --output FILE  write the picture to FILE instead of showing it; its format is\n"
+         "                     FILE's extension (.png, .svg, .pdf, in any case); - is standard\n"
+         "                     output, allowed only with --view\n"
+         "  --format FORMAT    png, svg or pdf; overrides the extension (needed with -o -)\n"
+         "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192 (default\n"
+         "                     640x480); on a display: the window's size (fitted down to the\n"
+         "                     screen) and the terminal picture's upper bound\n"
+         "  --invert           dark lines on a light ground, for paper (files, the window and\n"
+         "                     sixel; braille draws the lines as dots either way)\n"
+         "  --display NAME     window or terminal: where to show the picture (default: a\n"
+         "                     window where a window system is reachable, else the terminal)\n"
+         "  -h, --help         show this help and exit\n"
+         "  -V, --version      show the version and exit\n"
+         "\n"
+         "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
+         "(no display could start, a file could not be written, memory was short);\n"
+         "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
+         "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+}

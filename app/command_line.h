@@ -1,0 +1,39 @@
+// The command line: what the user asked for before the dialogue starts.
+//
+//   projections [OPTION]...
+//
+// Long options as GNU tools have them (--view=VIEW or --view VIEW, an
+// unambiguous prefix of a long option standing for it, "--" ending the
+// options); -o, -h and -V also short. A repeated option: the last one
+// counts. With no arguments everything is as the dialogue alone has it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/program.h"
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  uint8_t view = 0;  // 1 to 4 from --view or --centre; 0: the menu asks
+  bool haveCentre = false;
+  CentrePoint centre{0.0, 0.0, 0.0};
+  std::string output;  // -o FILE; "-" for standard output; empty: show the picture
+  std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
+  int width = 640;     // --size
+  int height = 480;
+  bool invert = false;
+  std::string display;  // --display NAME; empty: the best there is
+};
+
+// Reads the arguments into `line`. False, with `error` saying what is wrong
+// (naming the option or value, without "projections: " in front), for a
+// command line that cannot be run; then `line` is to be ignored. -h and -V
+// end the reading where they stand: what follows them is not looked at.
+bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error);
+
+// The --help text, and the --version line ("projections X.Y.Z"), each with
+// its line end.
+std::string UsageText();
+std::string VersionText();

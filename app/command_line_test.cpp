@@ -1,0 +1,183 @@
+// The command line read into its settings: what each good line asks for,
+// and what is wrong with each careless one.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<std::string> args, CommandLine& line, std::string& error) {
+  args.insert(args.begin(), "projections");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(args.size()), argv.data(), line, error);
+}
+
+struct Good {
+  std::vector<std::string> args;
+  uint8_t view;
+  std::string output, format;
+  int width, height;
+  bool invert;
+  std::string display;
+};
+
+TEST(CommandLine, GoodLinesGiveTheirSettings) {
+  const Good cases[] = {
+      {{}, 0, "", "", 640, 480, false, ""},
+      {{"--view", "isometric"}, 1, "", "", 640, 480, false, ""},
+      {{"--view=cavalier"}, 2, "", "", 640, 480, false, ""},
+      {{"--view", "3"}, 3, "", "", 640, 480, false, ""},
+      {{"--view", "central"}, 4, "", "", 640, 480, false, ""},
+      {{"--vie", "2"}, 2, "", "", 640, 480, false, ""},  // an unambiguous prefix
+      {{"--view", "1", "--view", "2"}, 2, "", "", 640, 480, false, ""},  // the last one counts
+      {{"-o", "notes.png"}, 0, "notes.png", "png", 640, 480, false, ""},
+      {{"--output=a/b.SVG"}, 0, "a/b.SVG", "svg", 640, 480, false, ""},
+      {{"-opicture.Pdf"}, 0, "picture.Pdf", "pdf", 640, 480, false, ""},
+      {{"-o", "x.png", "--format", "PDF"}, 0, "x.png", "pdf", 640, 480, false, ""},
+      {{"--view", "1", "-o", "-", "--format", "svg"}, 1, "-", "svg", 640, 480, false, ""},
+      {{"--size", "161x161"}, 0, "", "", 161, 161, false, ""},
+      {{"--size=8192X8192"}, 0, "", "", 8192, 8192, false, ""},
+      {{"--size", "1000x200", "--size", "800x600"}, 0, "", "", 800, 600, false, ""},
+      {{"--invert"}, 0, "", "", 640, 480, true, ""},
+      {{"--display", "terminal"}, 0, "", "", 640, 480, false, "terminal"},
+      {{"--display=window", "--view", "4"}, 4, "", "", 640, 480, false, "window"},
+      {{"--", }, 0, "", "", 640, 480, false, ""},
+  };
+  for (const Good& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(c.view, line.view);
+    EXPECT_EQ(c.output, line.output);
+    EXPECT_EQ(c.format, line.format);
+    EXPECT_EQ(c.width, line.width);
+    EXPECT_EQ(c.height, line.height);
+    EXPECT_EQ(c.invert, line.invert);
+    EXPECT_EQ(c.display, line.display);
+    EXPECT_FALSE(line.help || line.version);
+  }
+}
+
+TEST(CommandLine, CentresAreThreeNumbersOfTheDialoguesGrammar) {
+  const struct {
+    std::vector<std::string> args;
+    double x, y, z;
+  } cases[] = {
+      {{"--centre", "150,150,120"}, 150, 150, 120},
+      {{"--center", "1, 2 ,3"}, 1, 2, 3},
+      {{"--centre=-10,.5,1E3"}, -10, 0.5, 1000},
+      {{"--centre", "1,2,3", "--centre", "0,0,-30"}, 0, 0, -30},  // the last one counts
+      {{"--view", "central", "--centre", "+7.,-.,4e-1"}, 7, -0.0, 0.4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(4, line.view);
+    ASSERT_TRUE(line.haveCentre);
+    EXPECT_EQ(c.x, line.centre.X);
+    EXPECT_EQ(c.y, line.centre.Y);
+    EXPECT_EQ(c.z, line.centre.Z);
+  }
+  // -. reads as a negative zero, as it does in the dialogue.
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(Parse({"--centre", "1,-.,2"}, line, error));
+  EXPECT_TRUE(std::signbit(line.centre.Y));
+}
+
+TEST(CommandLine, HelpAndVersionEndTheReadingWhereTheyStand) {
+  const struct {
+    std::vector<std::string> args;
+    bool help, version;
+  } cases[] = {
+      {{"--help"}, true, false},
+      {{"-h", "--no-such-option"}, true, false},
+      {{"--view", "2", "-V"}, false, true},
+      {{"--version", "--help"}, false, true},
+      {{"--he"}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(c.help, line.help);
+    EXPECT_EQ(c.version, line.version);
+  }
+}
+
+TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"--v"}, "option '--v' is ambiguous (--view, --version)"},
+      {{"--invert=yes"}, "option '--invert' takes no value"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"--view"}, "option '--view' needs a value"},
+      {{"-o"}, "option '-o' needs a value"},
+      {{"picture.png"}, "unexpected operand 'picture.png'"},
+      {{"--view", "1", "extra"}, "unexpected operand 'extra'"},
+      {{"--view", "5"}, "invalid view '5': isometric, cavalier, cabinet, central, or 1 to 4"},
+      {{"--view", "Isometric"}, "invalid view 'Isometric': isometric, cavalier, cabinet, central, or 1 to 4"},
+      {{"--view", "0"}, "invalid view '0': isometric, cavalier, cabinet, central, or 1 to 4"},
+      {{"--centre", "1,2"}, "invalid centre '1,2': three numbers X,Y,Z are needed"},
+      {{"--centre", "1,2,3,4"}, "invalid centre '1,2,3,4': three numbers X,Y,Z are needed"},
+      {{"--centre", "1 2 3"}, "invalid centre '1 2 3': three numbers X,Y,Z are needed"},
+      {{"--centre", "1,x,3"}, "invalid centre '1,x,3': three numbers X,Y,Z are needed"},
+      {{"--centre", "1,,3"}, "invalid centre '1,,3': three numbers X,Y,Z are needed"},
+      {{"--centre", "$1,2,3"}, "invalid centre '$1,2,3': three numbers X,Y,Z are needed"},
+      {{"--centre", "0,0,0"}, "invalid centre '0,0,0': Z must not be 0: the projection would divide by it."},
+      {{"--centre", "0,0,-60"},
+       "invalid centre '0,0,-60': From this centre a corner of the solid would be projected to infinity."},
+      {{"--size", "160x480"}, "invalid size '160x480': from 161x161 to 8192x8192"},
+      {{"--size", "640x8193"}, "invalid size '640x8193': from 161x161 to 8192x8192"},
+      {{"--size", "640"}, "invalid size '640': WxH, such as 640x480"},
+      {{"--size", "-640x480"}, "invalid size '-640x480': WxH, such as 640x480"},
+      {{"--size", "640x480x2"}, "invalid size '640x480x2': WxH, such as 640x480"},
+      {{"--format", "gif", "-o", "a.gif"}, "invalid format 'gif': png, svg or pdf"},
+      {{"-o", "notes.txt"}, "cannot tell the format of 'notes.txt' from its name: use .png, .svg or .pdf, or --format"},
+      {{"-o", "png"}, "cannot tell the format of 'png' from its name: use .png, .svg or .pdf, or --format"},
+      {{"-o", ".png"}, "cannot tell the format of '.png' from its name: use .png, .svg or .pdf, or --format"},
+      {{"-o", ""}, "option '--output' needs a file name"},
+      {{"--format", "png"}, "--format goes with --output only"},
+      {{"--display", "printer"}, "invalid display 'printer': window or terminal"},
+      {{"--view", "1", "--centre", "1,2,3"}, "--centre goes with the central view only, not --view isometric"},
+      {{"--centre", "1,2,3", "--view", "cabinet"}, "--centre goes with the central view only, not --view cabinet"},
+      {{"-o", "a.png", "--display", "window"},
+       "--output and --display cannot go together: a picture written to a file is not shown"},
+      {{"-o", "-", "--format", "png"}, "-o - needs --view: without it the dialogue writes to standard output too"},
+      {{"--view", "2", "-o", "-"}, "-o - needs --format: png, svg or pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, line, error));
+    EXPECT_EQ(c.error, error);
+  }
+}
+
+TEST(CommandLine, VersionAndUsageText) {
+  EXPECT_EQ("projections 1.0.0\n", VersionText());
+  const std::string usage = UsageText();
+  EXPECT_EQ(0u, usage.find("Usage: projections [OPTION]...\n"));
+  for (const char* option : {"--view", "--centre", "--center", "--output", "--format", "--size", "--invert",
+                             "--display", "--help", "--version", "-o,", "-h,", "-V,"})
+    EXPECT_NE(std::string::npos, usage.find(option)) << option;
+}
+
+}  // namespace

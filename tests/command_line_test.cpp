@@ -1,0 +1,106 @@
+// The real program started with a command line, on pipes and without a
+// window system: what it writes on each stream and how it ends.
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/dialogue_session.h"
+
+namespace {
+
+const std::string Try = "Try 'projections --help'.\n";
+const std::string Prompt = "Enter coordinates of the centre of designing: ";
+const std::string NoDisplay =
+    "Graphics error: no display found (no window system, and standard output is not a terminal)\n";
+
+struct Case {
+  std::vector<std::string> args;
+  std::string input;
+  int code;
+  std::string out;  // exactly, or its beginning when `outStarts`
+  std::string err;
+  bool outStarts = false;
+};
+
+void RunCase(const Case& c) {
+  std::string joined;
+  for (const std::string& a : c.args) joined += a + " ";
+  SCOPED_TRACE(joined);
+  Session s;
+  ASSERT_TRUE(StartWithPipes(s, PROJECTIONS_BINARY, c.input, Output::Pipe, false, c.args));
+  ASSERT_TRUE(Finish(s, milliseconds(10000)));
+  ASSERT_TRUE(WIFEXITED(s.status));
+  EXPECT_EQ(c.code, WEXITSTATUS(s.status));
+  if (c.outStarts)
+    EXPECT_EQ(0u, s.out.find(c.out)) << s.out;
+  else
+    EXPECT_EQ(c.out, s.out);
+  EXPECT_EQ(c.err, s.err);
+}
+
+TEST(CommandLineRun, HelpAndVersionGoToStandardOutput) {
+  const Case cases[] = {
+      {{"--help"}, "", 0, "Usage: projections [OPTION]...\n", "", true},
+      {{"-h"}, "", 0, "Usage: projections [OPTION]...\n", "", true},
+      {{"--version"}, "", 0, "projections 1.0.0\n", ""},
+      {{"-V", "--no-such-option"}, "", 0, "projections 1.0.0\n", ""},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
+  const Case cases[] = {
+      {{"--frobnicate"}, "1\n", 2, "", "projections: unrecognized option '--frobnicate'\n" + Try},
+      {{"extra"}, "1\n", 2, "", "projections: unexpected operand 'extra'\n" + Try},
+      {{"--view"}, "", 2, "", "projections: option '--view' needs a value\n" + Try},
+      {{"--view", "5"}, "", 2, "",
+       "projections: invalid view '5': isometric, cavalier, cabinet, central, or 1 to 4\n" + Try},
+      {{"--centre", "1,2"}, "", 2, "", "projections: invalid centre '1,2': three numbers X,Y,Z are needed\n" + Try},
+      {{"--centre", "0,0,0"}, "", 2, "",
+       "projections: invalid centre '0,0,0': Z must not be 0: the projection would divide by it.\n" + Try},
+      {{"--size", "100x100"}, "", 2, "", "projections: invalid size '100x100': from 161x161 to 8192x8192\n" + Try},
+      {{"-o", "notes.txt"}, "", 2, "",
+       "projections: cannot tell the format of 'notes.txt' from its name: use .png, .svg or .pdf, or --format\n" +
+           Try},
+      {{"--format", "gif", "-o", "a.png"}, "", 2, "", "projections: invalid format 'gif': png, svg or pdf\n" + Try},
+      {{"--view", "1", "--centre", "1,2,3"}, "", 2, "",
+       "projections: --centre goes with the central view only, not --view isometric\n" + Try},
+      {{"-o", "a.png", "--display", "terminal"}, "", 2, "",
+       "projections: --output and --display cannot go together: a picture written to a file is not shown\n" + Try},
+      {{"-o", "-", "--format", "png"}, "", 2, "",
+       "projections: -o - needs --view: without it the dialogue writes to standard output too\n" + Try},
+      {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window or terminal\n" + Try},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(CommandLineRun, AViewSkipsTheMenuAndACentreItsQuestion) {
+  const Case cases[] = {
+      // No window system and no terminal: the picture cannot be shown, but
+      // nothing of the dialogue was asked first.
+      {{"--view", "cabinet"}, "", 1, "", NoDisplay},
+      {{"--centre", "150,150,120"}, "", 1, "", NoDisplay},
+      // Central without a centre asks for it, and only for it, with the
+      // dialogue's own refusals and stop.
+      {{"--view", "central"}, "0 0 0\n", 106, Prompt + "Z must not be 0: the projection would divide by it. Please "
+                                                        "enter another centre.\n" + Prompt +
+                                                        "Runtime error 106 at 0002:0000.\n", ""},
+      {{"--view=4"}, "1 2 3\n", 1, Prompt, NoDisplay},
+      // Without a view the dialogue runs as it always has.
+      {{"--size", "800x600"}, "9\n", 106,
+       "Choose one from items:\nIzometrical 1\nKavale      2\nKabine      3\nCentral     4\n"
+       "Choose one from items:\nIzometrical 1\nKavale      2\nKabine      3\nCentral     4\n"
+       "Runtime error 106 at 0001:0000.\n", ""},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(CommandLineRun, ANamedDisplayThatCannotStartIsAnErrorNotAFallback) {
+  RunCase({{"--display", "terminal", "--view", "1"}, "", 1, "",
+           "Graphics error: the terminal display needs standard output to be a terminal\n"});
+}
+
+}  // namespace
