@@ -17,6 +17,7 @@
 
 #include "fuzz/reference.h"
 #include "platform/console/console.h"
+#include "platform/numbers/numbers.h"
 #include "platform/terminal/input.h"
 #include "platform/testing.h"
 

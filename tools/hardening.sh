@@ -66,7 +66,7 @@ if cmake -S . -B build-hard-san -DPROJECTIONS_SANITIZE=ON -DPROJECTIONS_WERROR=O
     fail "sanitizer suite: ${line:-ctest did not finish} ($(since "$t") s)"
   fi
 else
-  tail -40 "$work/san-config.log" "$work/san-build.log"
+  tail -n 40 "$work/san-config.log" "$work/san-build.log"
   fail "sanitizer build"
 fi
 
@@ -110,7 +110,7 @@ if CC=clang CXX=clang++ cmake -S . -B build-hard-fuzz -DPROJECTIONS_FUZZ=ON -DPR
   done
   summary+=("        (fuzzing $(since "$t") s with its build)")
 else
-  tail -40 "$work/fuzz-config.log" "$work/fuzz-build.log"
+  tail -n 40 "$work/fuzz-config.log" "$work/fuzz-build.log"
   fail "fuzz build (clang)"
 fi
 
@@ -138,7 +138,7 @@ if { [ -f "$plain/CMakeCache.txt" ] || cmake -S . -B "$plain" -DPROJECTIONS_WERR
     fail "valgrind memcheck: exit code $rc, ${errors:-?} errors"
   fi
 else
-  tail -40 "$work/vg-config.log" "$work/vg-build.log" 2>/dev/null
+  tail -n 40 "$work/vg-config.log" "$work/vg-build.log" 2>/dev/null
   fail "plain build for valgrind"
 fi
 
