@@ -52,14 +52,14 @@ bool SixelMode(int columns, int rows, int pixelWidth, int pixelHeight, int& widt
   return true;
 }
 
-std::string EncodeSixel(const Framebuffer& fb, int width, int height) {
+std::string EncodeSixel(const Framebuffer& fb, int width, int height, bool invert) {
   width = std::clamp(width, 0, fb.width);
   height = std::clamp(height, 0, fb.height);
   // P2 = 1 keeps unpainted pixels as they are; the raster attributes give
   // the aspect and size before the first band, and both colours are
   // painted, so no terminal's idea of a background colour matters.
   std::string out = "\x1bP9;1q\"1;1;" + std::to_string(width) + ';' + std::to_string(height);
-  out += "#0;2;0;0;0#1;2;100;100;100";
+  out += invert ? "#0;2;100;100;100#1;2;0;0;0" : "#0;2;0;0;0#1;2;100;100;100";
   for (int top = 0; top < height; top += 6) {
     if (top > 0) out += '-';
     for (int colour = 0; colour < 2; ++colour) {

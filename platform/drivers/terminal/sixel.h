@@ -30,10 +30,10 @@ bool SixelMode(int columns, int rows, int pixelWidth, int pixelHeight, int& widt
                int largestWidth = DefaultScreenWidth, int largestHeight = DefaultScreenHeight);
 
 // The sixel image of fb's top-left `width` x `height` pixels (less where fb
-// ends first), pixel aspect 1:1, background black and drawing colour white.
-// Every pixel is painted, none left transparent, so the image looks the
-// same on any terminal background.
-std::string EncodeSixel(const Framebuffer& fb, int width, int height);
+// ends first), pixel aspect 1:1, background black and drawing colour white
+// (`invert`: white background, black drawing). Every pixel is painted, none
+// left transparent, so the image looks the same on any terminal background.
+std::string EncodeSixel(const Framebuffer& fb, int width, int height, bool invert = false);
 
 // The queries whose replies ParseTerminalAnswer reads: the text area's size
 // in pixels, and the primary device attributes. Every terminal answers the

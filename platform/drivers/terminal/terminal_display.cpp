@@ -52,7 +52,7 @@ enum class Form { Braille, Sixel };
 
 class TerminalScreen final : public DisplayScreen {
  public:
-  TerminalScreen(Form form, CellSize cell) : form_(form), cell_(cell) {}
+  TerminalScreen(Form form, CellSize cell, bool invert) : form_(form), cell_(cell), invert_(invert) {}
 
   ~TerminalScreen() override { RestoreTerminal(); }
 
@@ -104,7 +104,7 @@ class TerminalScreen final : public DisplayScreen {
       if (cell.width == 0) cell.width = cell_.width;
       if (cell.height == 0) cell.height = cell_.height;
       const int height = std::min(fb.height, (rows - 1) * cell.height);
-      out += EncodeSixel(fb, std::min(fb.width, (columns - 1) * cell.width), height);
+      out += EncodeSixel(fb, std::min(fb.width, (columns - 1) * cell.width), height, invert_);
       const int textRows = cell.height > 0 ? (height + cell.height - 1) / cell.height : 0;
       out += "\x1b[" + std::to_string(textRows + 1) + ";1H";
     } else {
@@ -117,6 +117,7 @@ class TerminalScreen final : public DisplayScreen {
 
   Form form_;
   CellSize cell_;  // of the sixel image, as the terminal told it at the start
+  bool invert_;    // sixel only: braille draws its dots in the terminal's own colours
   Drawing picture_;
 };
 
@@ -170,7 +171,8 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   // the picture starts at the top.
   WriteOutput(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" +
               std::string(static_cast<size_t>(rows), '\n') + "\x1b[H");
-  return std::make_unique<TerminalScreen>(form, SixelCellSize(columns, rows, pixelWidth, pixelHeight));
+  return std::make_unique<TerminalScreen>(form, SixelCellSize(columns, rows, pixelWidth, pixelHeight),
+                                          request.invert);
 }
 
 }  // namespace

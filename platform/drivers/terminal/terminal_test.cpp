@@ -225,6 +225,14 @@ TEST(Sixel, DecodesBackToTheFramebufferEveryPixelPainted) {
   }
 }
 
+TEST(Sixel, InvertedTheBackgroundIsWhiteAndTheDrawingBlack) {
+  const Framebuffer fb = Speckled(37, 20);
+  Pixels complement = PixelsOf(fb, 37, 20);
+  for (int& p : complement.data) p = 1 - p;
+  const auto sixel = Decoded(EncodeSixel(fb, 37, 20, true));
+  EXPECT_EQ("", FirstDifference(complement, sixel.pixels));
+}
+
 TEST(Sixel, UniformPicturesBothColours) {
   for (uint8_t value : {0, 1}) {
     const Framebuffer fb = Filled(100, 13, value);
