@@ -2,7 +2,6 @@
 
 #include "platform/graph/graph.h"
 #include "platform/terminal/input.h"
-#include "platform/terminal/keys.h"
 
 char ReadKey() {
   WaitResult result;
@@ -14,7 +13,9 @@ char ReadKey() {
 WaitResult WaitForKey() {
   WaitResult result;
   if (GraphWait(result)) return result;
-  const int c = ReadKeyByte();
-  if (c < 0) return EndResult(WaitEnd::EndOfInput);
-  return KeyResult(KeyOfByte(static_cast<unsigned char>(c)));
+  for (;;) {
+    const int key = ReadKeyCode();
+    if (key < 0) return EndResult(WaitEnd::EndOfInput);
+    if (key != KeyNone) return KeyResult(key);
+  }
 }

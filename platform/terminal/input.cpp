@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/terminal/keys.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/system.h"
 #include "platform/terminal/terminal_testing.h"
@@ -37,6 +38,29 @@ bool Fill() {
   const size_t n = ReadInput(block, sizeof block);
   stream.buffer.assign(block, n);
   return n > 0;
+}
+
+// Adds what comes within `timeoutMs` to the buffer. False when nothing did.
+bool FillMore(int timeoutMs) {
+  if (stream.ended || (!stream.scripted && !StandardInputReady(timeoutMs))) return false;
+  char block[InputBlock];
+  const size_t n = ReadInput(block, sizeof block);
+  stream.buffer.append(block, n);
+  return n > 0;
+}
+
+// The next key from the buffer, waiting briefly for the rest of a
+// sequence; KeyNone when what is buffered holds no key. Takes its bytes.
+int DecodeBuffered() {
+  int key = KeyNone;
+  while (InputBuffered()) {
+    size_t n = DecodeKey(std::string_view(stream.buffer).substr(stream.taken), stream.ended, key);
+    if (n == 0 && !FillMore(EscapeWaitMs))
+      n = DecodeKey(std::string_view(stream.buffer).substr(stream.taken), true, key);
+    stream.taken += n;
+    if (key != KeyNone) break;
+  }
+  return key;
 }
 
 }  // namespace
@@ -89,4 +113,11 @@ void InputUseScript(std::string_view input) {
   stream = Stream{};
   stream.scripted = true;
   stream.script.assign(input);
+}
+
+int ReadKeyCode() {
+  const InputMode before = SetInputMode(InputMode::Keys);
+  const int key = InputBuffered() || Fill() ? DecodeBuffered() : -1;
+  SetInputMode(before);
+  return key;
 }

@@ -40,3 +40,15 @@ void KeepInput(std::string_view bytes);
 // The next byte as a key: a buffered one first, else one read with the
 // terminal in Keys mode for this read only. -1 at the end of input.
 int ReadKeyByte();
+
+// How long an ESC waits for the rest of its sequence before it counts as
+// the Escape key.
+inline constexpr int EscapeWaitMs = 50;
+
+// The next key, a code of keys.h: decoded from what is buffered, else from
+// one read with the terminal in Keys mode, waiting for it. An ESC waits up
+// to EscapeWaitMs for the rest of its sequence. KeyNone when what came was
+// no key (a terminal's answer, a key without a code) and nothing further is
+// buffered, so that a caller watching other things too can go back to them;
+// -1 at the end of input.
+int ReadKeyCode();

@@ -35,6 +35,15 @@ size_t ReadStandardInput(char* buffer, size_t size) {
   }
 }
 
+bool StandardInputReady(int timeoutMs) {
+  struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&in, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready != 0;  // an error, too, is something a read reports
+  }
+}
+
 int StandardInputDescriptor() { return STDIN_FILENO; }
 
 bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO); }

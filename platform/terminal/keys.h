@@ -2,6 +2,9 @@
 // terminal or in a window.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 // A printable ASCII character is its own code ('1', 'q', ' '); the others
 // are named here. A key that is none of these is KeyOther.
 enum Key : int {
@@ -20,3 +23,12 @@ enum Key : int {
 // The key of one byte typed in a terminal: printable ASCII as itself, CR
 // and LF as KeyEnter, ESC as KeyEscape, any other byte KeyOther.
 int KeyOfByte(unsigned char byte);
+
+// The key at the front of `bytes` that a terminal sent: its code in `key`,
+// and the number of bytes it takes. Arrows come as ESC [ A to D (or ESC O A
+// to D), Page Up and Page Down as ESC [ 5 ~ and ESC [ 6 ~ (modifiers
+// ignored); any other control sequence, such as a terminal's answer to a
+// question, takes its bytes and is KeyNone: no key. An ESC that nothing
+// follows is KeyEscape. When `bytes` may be the start of a longer sequence
+// and `complete` is false, 0: more bytes are to be awaited first.
+size_t DecodeKey(std::string_view bytes, bool complete, int& key);

@@ -18,5 +18,9 @@ void WriteAll(int fd, const char* data, size_t size);
 // some. The count; 0 at the end of input or after an error that ends it.
 size_t ReadStandardInput(char* buffer, size_t size);
 
+// True when standard input has something to read (or has ended) within
+// `timeoutMs`.
+bool StandardInputReady(int timeoutMs);
+
 // The descriptor of standard input, for poll(); -1 where there is none.
 int StandardInputDescriptor();

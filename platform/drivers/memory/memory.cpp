@@ -4,7 +4,6 @@
 
 #include "platform/drivers/memory/memory_testing.h"
 #include "platform/terminal/input.h"
-#include "platform/terminal/keys.h"
 
 namespace {
 
@@ -15,9 +14,11 @@ class MemoryScreen final : public DisplayScreen {
  public:
   void Show(const Drawing&) override {}
   WaitResult Wait() override {
-    const int c = ReadKeyByte();
-    if (c < 0) return EndResult(WaitEnd::EndOfInput);
-    return KeyResult(KeyOfByte(static_cast<unsigned char>(c)));
+    for (;;) {
+      const int key = ReadKeyCode();
+      if (key < 0) return EndResult(WaitEnd::EndOfInput);
+      if (key != KeyNone) return KeyResult(key);
+    }
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,6 @@
 #include "platform/drivers/terminal/sixel.h"
 #include "platform/terminal/environment.h"
 #include "platform/terminal/input.h"
-#include "platform/terminal/keys.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -66,7 +66,10 @@ class TerminalScreen final : public DisplayScreen {
     for (;;) {
       // A key typed while the terminal was asked is the key the picture
       // waits for, whether or not the terminal answered.
-      if (InputBuffered()) return ReadKey();
+      if (InputBuffered()) {
+        if (const std::optional<WaitResult> key = ReadKey()) return *key;
+        continue;
+      }
       struct pollfd fds[2] = {{InputDescriptor(), POLLIN, 0}, {TerminalChanges(), POLLIN, 0}};
       const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
       if (ready < 0 && errno == EINTR) continue;
@@ -76,15 +79,19 @@ class TerminalScreen final : public DisplayScreen {
         // After a stop the shell may have written over the picture.
         Write(true);
       }
-      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) return ReadKey();
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
+        if (const std::optional<WaitResult> key = ReadKey()) return *key;
     }
   }
 
  private:
-  static WaitResult ReadKey() {
-    const int c = ReadKeyByte();
-    if (c < 0) return EndResult(WaitEnd::EndOfInput);
-    return KeyResult(KeyOfByte(static_cast<unsigned char>(c)));
+  // What the input brought: a key, the end of input, or nothing that ends
+  // the wait (a terminal's answer).
+  static std::optional<WaitResult> ReadKey() {
+    const int key = ReadKeyCode();
+    if (key < 0) return EndResult(WaitEnd::EndOfInput);
+    if (key == KeyNone) return std::nullopt;
+    return KeyResult(key);
   }
 
   // The picture, in one write, from the top-left corner; the cursor left

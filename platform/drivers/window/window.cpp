@@ -64,8 +64,6 @@ int KeyOf(const SDL_Keysym& key) {
   return key.sym >= 0x20 && key.sym < 0x7F ? static_cast<int>(key.sym) : KeyOther;
 }
 
-WaitResult KeyFromTerminal(int byte) { return KeyResult(KeyOfByte(static_cast<unsigned char>(byte))); }
-
 class WindowScreen final : public DisplayScreen {
  public:
   WindowScreen(SDL_Window* window, Uint32 eventType)
@@ -94,7 +92,10 @@ class WindowScreen final : public DisplayScreen {
 
  private:
   WaitResult Loop() {
-    if (InputBuffered()) return KeyFromTerminal(ReadKeyByte());
+    while (InputBuffered()) {
+      const int key = ReadKeyCode();
+      if (key > KeyNone) return KeyResult(key);
+    }
     if (!inputEnded_) keys_->Arm();
     SDL_Event event;
     for (;;) {
@@ -118,11 +119,14 @@ class WindowScreen final : public DisplayScreen {
         default:
           if (event.type == eventType_) {
             keys_->Fired();
-            const int c = ReadKeyByte();
+            const int key = ReadKeyCode();
+            if (key > KeyNone) return KeyResult(key);
             // At the end of input the terminal has nothing more to say; the
             // window goes on waiting.
-            if (c >= 0) return KeyFromTerminal(c);
-            inputEnded_ = true;
+            if (key < 0)
+              inputEnded_ = true;
+            else
+              keys_->Arm();
           }
           break;
       }
