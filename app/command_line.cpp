@@ -11,7 +11,15 @@
 namespace {
 
 // The values getopt_long returns for options without a short form.
-enum LongOnly : int { ViewOption = 256, CentreOption, FormatOption, SizeOption, InvertOption, DisplayOption };
+enum LongOnly : int {
+  ViewOption = 256,
+  CentreOption,
+  FormatOption,
+  SizeOption,
+  InvertOption,
+  DisplayOption,
+  ExploreOption,
+};
 
 const struct option LongOptions[] = {
     {"view", required_argument, nullptr, ViewOption},
@@ -22,6 +30,7 @@ const struct option LongOptions[] = {
     {"size", required_argument, nullptr, SizeOption},
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
+    {"explore", no_argument, nullptr, ExploreOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -192,6 +201,7 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       return true;
     }
     case InvertOption: line.invert = true; return true;
+    case ExploreOption: line.explore = true; return true;
     case DisplayOption:
       if (OneOf(v, Displays)) {
         line.display = v;
@@ -204,15 +214,23 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   return false;
 }
 
+bool CheckOutput(CommandLine& line, std::string& error);
+
 // What the options say together.
 bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
   if (line.haveCentre) {
+    // Exploring, the centre waits for key 4 beside any view.
+    if (line.explore && viewGiven) return CheckOutput(line, error);
     if (viewGiven && line.view != 4) {
       error = "--centre goes with the central view only, not --view " + std::string(ViewNames[line.view - 1]);
       return false;
     }
     line.view = 4;
   }
+  return CheckOutput(line, error);
+}
+
+bool CheckOutput(CommandLine& line, std::string& error) {
   if (line.output.empty()) {
     if (!line.format.empty()) {
       error = "--format goes with --output only";
@@ -222,6 +240,10 @@ bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
   }
   if (!line.display.empty()) {
     error = "--output and --display cannot go together: a picture written to a file is not shown";
+    return false;
+  }
+  if (line.explore) {
+    error = "--explore and --output cannot go together: a picture written to a file takes no keys";
     return false;
   }
   if (line.output == "-" && line.view == 0) {
@@ -294,8 +316,15 @@ std::string UsageText() {
          "                     sixel; braille draws the lines as dots either way)\n"
          "  --display NAME     window or terminal: where to show the picture (default: a\n"
          "                     window where a window system is reachable, else the terminal)\n"
+         "  --explore          keys change the picture instead of ending it (see below);\n"
+         "                     --centre may then stand beside any view, for key 4\n"
          "  -h, --help         show this help and exit\n"
          "  -V, --version      show the version and exit\n"
+         "\n"
+         "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
+         "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
+         "Y; Page Down, Page Up its Z (a move shows the central view; a centre that\n"
+         "cannot be drawn from is not taken); q or Escape ends.\n"
          "\n"
          "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
          "(no display could start, a file could not be written, memory was short);\n"

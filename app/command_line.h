@@ -25,6 +25,7 @@ struct CommandLine {
   int height = 480;
   bool invert = false;
   std::string display;  // --display NAME; empty: the best there is
+  bool explore = false;  // keys change the picture instead of ending it
 };
 
 // Reads the arguments into `line`. False, with `error` saying what is wrong

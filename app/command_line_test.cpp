@@ -96,6 +96,27 @@ TEST(CommandLine, CentresAreThreeNumbersOfTheDialoguesGrammar) {
   EXPECT_TRUE(std::signbit(line.centre.Y));
 }
 
+TEST(CommandLine, ExploringTheCentreMayStandBesideAnyView) {
+  const struct {
+    std::vector<std::string> args;
+    uint8_t view;
+  } cases[] = {
+      {{"--explore", "--view", "isometric", "--centre", "1,2,3"}, 1},
+      {{"--centre", "1,2,3", "--view", "2", "--explore"}, 2},
+      {{"--explore", "--centre", "1,2,3"}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_TRUE(line.explore);
+    EXPECT_EQ(c.view, line.view);
+    EXPECT_TRUE(line.haveCentre);
+    EXPECT_EQ(2.0, line.centre.Y);
+  }
+}
+
 TEST(CommandLine, HelpAndVersionEndTheReadingWhereTheyStand) {
   const struct {
     std::vector<std::string> args;
@@ -161,6 +182,9 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
        "--output and --display cannot go together: a picture written to a file is not shown"},
       {{"-o", "-", "--format", "png"}, "-o - needs --view: without it the dialogue writes to standard output too"},
       {{"--view", "2", "-o", "-"}, "-o - needs --format: png, svg or pdf"},
+      {{"--explore", "-o", "a.png"},
+       "--explore and --output cannot go together: a picture written to a file takes no keys"},
+      {{"--explore=1"}, "option '--explore' takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -176,7 +200,7 @@ TEST(CommandLine, VersionAndUsageText) {
   const std::string usage = UsageText();
   EXPECT_EQ(0u, usage.find("Usage: projections [OPTION]...\n"));
   for (const char* option : {"--view", "--centre", "--center", "--output", "--format", "--size", "--invert",
-                             "--display", "--help", "--version", "-o,", "-h,", "-V,"})
+                             "--display", "--explore", "--help", "--version", "-o,", "-h,", "-V,"})
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 

@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "app/command_line.h"
+#include "app/explore.h"
+#include "app/picture.h"
 
 #include <string>
 
@@ -11,12 +13,6 @@
 #include "platform/readkey/readkey.h"
 #include "projection/projection.h"
 
-PointSet Model;
-uint8_t Choice;
-CentrePoint Centre;
-int16_t GraphDriver;
-int16_t GraphMode;
-int16_t ErrorCode;
 
 namespace {
 
@@ -59,16 +55,6 @@ bool AskCentre() {
     const std::string refusal = CentreRefusal(Centre.X, Centre.Y, Centre.Z);
     if (refusal.empty()) return true;
     WriteLine(refusal + " Please enter another centre.");
-  }
-}
-
-void DrawPictorial() {
-  switch (Choice) {
-    case 1: IsometricView(Model); break;
-    case 2: ObliqueView(Model, 1.0); break;
-    case 3: ObliqueView(Model, 0.5); break;
-    case 4: CentralView(Model, Centre.X, Centre.Y, Centre.Z); break;
-    default: break;
   }
 }
 
@@ -117,10 +103,8 @@ int RunProgram(const CommandLine& line) {
     WriteErrorLine(GraphErrorMsg(ErrorCode));
     return End(1);
   }
-  BuildModel(Model);
-  DrawPrincipalViews(Model);
-  DrawPictorial();
-  DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
+  DrawPicture();
+  if (line.explore) return End(Explore(line));
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
     WriteErrorLine("projections: " + wait.words);

@@ -59,28 +59,32 @@ struct DrawCall {
   bool operator==(const DrawCall&) const = default;
 };
 
-// A finished picture: its pixels and the calls that drew them, in order.
-// Both belong to the graphics layer and live while graphics run.
+// A finished picture: its pixels and the calls that drew them, in order,
+// and what it shows in words, for a display that names its picture (a
+// window's title; empty: the display's own name). All of it belongs to the
+// graphics layer and lives while graphics run.
 struct Drawing {
   const Framebuffer* pixels = nullptr;
   const std::vector<DrawCall>* calls = nullptr;
+  std::string title;
 };
 
-// How a wait ended: a key (which one in `key`, a code of
-// platform/terminal/keys.h); the picture closed by the user (a window's
-// close button); the end of input where that is all the display reads keys
-// from; or, on a display that awaits no key (a file), the picture done, or
-// failed with the driver's own words in `words`.
+// How a wait ended: keys (in `keys`, codes of platform/terminal/keys.h:
+// the one that ended the wait and every other key already there by then,
+// in order); the picture closed by the user (a window's close button); the
+// end of input where that is all the display reads keys from; or, on a
+// display that awaits no key (a file), the picture done, or failed with
+// the driver's own words in `words`.
 enum class WaitEnd { Key, Closed, EndOfInput, Done, Failed };
 
 struct WaitResult {
   WaitEnd end = WaitEnd::Key;
-  int key = KeyNone;
+  std::vector<int> keys;
   std::string words;
 };
 
-inline WaitResult KeyResult(int key) { return WaitResult{WaitEnd::Key, key, {}}; }
-inline WaitResult EndResult(WaitEnd end, std::string words = {}) { return WaitResult{end, KeyNone, std::move(words)}; }
+inline WaitResult KeyResult(int key) { return WaitResult{WaitEnd::Key, {key}, {}}; }
+inline WaitResult EndResult(WaitEnd end, std::string words = {}) { return WaitResult{end, {}, std::move(words)}; }
 
 class DisplayScreen {
  public:
@@ -92,6 +96,10 @@ class DisplayScreen {
   // blocks, using no CPU, until a key, a close or the end of input. A break
   // request does not return: it ends the process (BreakStop).
   virtual WaitResult Wait() = 0;
+  // Tells the user, without changing the picture, that what a key asked
+  // for was not done, and why (a terminal rings its bell, a window says it
+  // in its title).
+  virtual void Alert(const std::string& words) { (void)words; }
 };
 
 // What a driver can be asked for when it starts.

@@ -1,6 +1,7 @@
 // Starting and ending graphics over the table of display drivers.
 #include "platform/graph/graph.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ struct Graph {
   ScreenRequest request;
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
+  std::string title;
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
   std::string failureWords;
@@ -131,9 +133,23 @@ int16_t GetMaxY() {
   return static_cast<int16_t>(fb.height > 0 ? fb.height - 1 : 0);
 }
 
+void ClearDevice() {
+  Canvas& canvas = TheCanvas();
+  std::fill(canvas.fb.pixels.begin(), canvas.fb.pixels.end(), 0);
+  canvas.log.clear();
+  graph.shown = false;
+}
+
+void SetPictureTitle(std::string title) { graph.title = std::move(title); }
+
+void GraphAlert(const std::string& words) {
+  if (graph.screen) graph.screen->Alert(words);
+}
+
 void CloseGraph() {
   graph.screen.reset();
   graph.shown = false;
+  graph.title.clear();
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
@@ -145,7 +161,7 @@ bool GraphWait(WaitResult& result) {
   if (!graph.screen) return false;
   if (!graph.shown) {
     const Canvas& canvas = TheCanvas();
-    graph.screen->Show(Drawing{&canvas.fb, &canvas.log});
+    graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title});
     graph.shown = true;
   }
   result = graph.screen->Wait();

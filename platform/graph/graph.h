@@ -79,6 +79,20 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text);
 // screen); tests and the program's exit do.
 void CloseGraph();
 
+// Clears the screen to the background and forgets the record of draw
+// calls, for a new picture: the next key wait shows it in place of the old.
+void ClearDevice();
+
+// The words that a display which names its picture shows for it (a
+// window's title); empty, the default, leaves the display's own name. Kept
+// until changed.
+void SetPictureTitle(std::string title);
+
+// Tells the user through the display that a request was not done, and why
+// (a terminal's bell, a window's title), without changing the picture.
+// Nothing when no display runs.
+void GraphAlert(const std::string& words);
+
 // The key wait's side of graphics (ReadKey, platform/keys): when graphics
 // run, shows the finished picture, waits for the display's key and returns
 // true with how the wait ended; false when no display runs.

@@ -121,3 +121,8 @@ int ReadKeyCode() {
   SetInputMode(before);
   return key;
 }
+
+void ReadBufferedKeys(std::vector<int>& keys) {
+  while (InputBuffered())
+    if (const int key = DecodeBuffered(); key != KeyNone) keys.push_back(key);
+}

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 inline constexpr size_t InputBlock = 4096;
 
@@ -52,3 +53,8 @@ inline constexpr int EscapeWaitMs = 50;
 // buffered, so that a caller watching other things too can go back to them;
 // -1 at the end of input.
 int ReadKeyCode();
+
+// Adds to `keys` every key in what is buffered, in order, reading nothing
+// new but the rest of a sequence that has begun: the keys that came in one
+// batch with the last one (a key held down, keys typed faster than read).
+void ReadBufferedKeys(std::vector<int>& keys);

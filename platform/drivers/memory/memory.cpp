@@ -1,6 +1,8 @@
 #include "platform/drivers/memory/memory.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/drivers/memory/memory_testing.h"
 #include "platform/terminal/input.h"
@@ -9,10 +11,13 @@ namespace {
 
 int selectedWidth = 0;  // 0: not selected
 int selectedHeight = 0;
+std::vector<ShownPicture> shown;
+std::vector<std::string> alerts;
 
 class MemoryScreen final : public DisplayScreen {
  public:
-  void Show(const Drawing&) override {}
+  void Show(const Drawing& picture) override { shown.push_back(ShownPicture{*picture.calls, picture.title}); }
+  void Alert(const std::string& words) override { alerts.push_back(words); }
   WaitResult Wait() override {
     for (;;) {
       const int key = ReadKeyCode();
@@ -30,6 +35,8 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest&, Framebuffer& fb, Star
     return nullptr;
   }
   fb.Resize(selectedWidth, selectedHeight);
+  shown.clear();
+  alerts.clear();
   return std::make_unique<MemoryScreen>();
 }
 
@@ -41,3 +48,6 @@ void SelectMemoryDisplay(int width, int height) {
   selectedWidth = width;
   selectedHeight = height;
 }
+
+const std::vector<ShownPicture>& MemoryShownPictures() { return shown; }
+const std::vector<std::string>& MemoryAlerts() { return alerts; }

@@ -62,6 +62,8 @@ class TerminalScreen final : public DisplayScreen {
     Write(false);
   }
 
+  void Alert(const std::string&) override { WriteOutput("\a"); }
+
   WaitResult Wait() override {
     for (;;) {
       // A key typed while the terminal was asked is the key the picture
@@ -91,7 +93,9 @@ class TerminalScreen final : public DisplayScreen {
     const int key = ReadKeyCode();
     if (key < 0) return EndResult(WaitEnd::EndOfInput);
     if (key == KeyNone) return std::nullopt;
-    return KeyResult(key);
+    WaitResult result = KeyResult(key);
+    ReadBufferedKeys(result.keys);
+    return result;
   }
 
   // The picture, in one write, from the top-left corner; the cursor left

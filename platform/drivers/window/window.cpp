@@ -77,6 +77,7 @@ class WindowScreen final : public DisplayScreen {
 
   void Show(const Drawing& picture) override {
     picture_ = picture;
+    SDL_SetWindowTitle(window_, Title().c_str());
     // Shown only now, so that the window appears with the finished picture.
     SDL_ShowWindow(window_);
     Repaint(true);
@@ -90,47 +91,63 @@ class WindowScreen final : public DisplayScreen {
     return result;
   }
 
+  void Alert(const std::string& words) override { SDL_SetWindowTitle(window_, (Title() + " - " + words).c_str()); }
+
  private:
+  std::string Title() const { return picture_.title.empty() ? "projections" : picture_.title; }
+
   WaitResult Loop() {
-    while (InputBuffered()) {
-      const int key = ReadKeyCode();
-      if (key > KeyNone) return KeyResult(key);
-    }
+    WaitResult result;
+    ReadBufferedKeys(result.keys);
+    if (!result.keys.empty()) return result;
     if (!inputEnded_) keys_->Arm();
     SDL_Event event;
     for (;;) {
       if (!SDL_WaitEvent(&event)) return EndResult(WaitEnd::Closed);
-      switch (event.type) {
-        case SDL_QUIT: return EndResult(WaitEnd::Closed);
-        case SDL_WINDOWEVENT:
-          switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: return EndResult(WaitEnd::Closed);
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED: Repaint(false); break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(true); break;
-            default: break;
-          }
-          break;
-        case SDL_KEYDOWN:
-          if (IsBreak(event.key.keysym)) BreakStop();
-          if (!IsModifierKey(event.key.keysym.scancode)) return KeyResult(KeyOf(event.key.keysym));
-          break;
-        default:
-          if (event.type == eventType_) {
-            keys_->Fired();
-            const int key = ReadKeyCode();
-            if (key > KeyNone) return KeyResult(key);
-            // At the end of input the terminal has nothing more to say; the
-            // window goes on waiting.
-            if (key < 0)
-              inputEnded_ = true;
-            else
-              keys_->Arm();
-          }
-          break;
-      }
+      if (Handle(event, result)) return result;
+      if (result.keys.empty()) continue;
+      // The keys of one batch: whatever else is queued by now.
+      while (SDL_PollEvent(&event))
+        if (Handle(event, result)) return result;
+      return result;
     }
+  }
+
+  // One event; true when it ends the wait other than by a key, with
+  // `result` saying how. Keys are added to `result`.
+  bool Handle(const SDL_Event& event, WaitResult& result) {
+    switch (event.type) {
+      case SDL_QUIT: result = EndResult(WaitEnd::Closed); return true;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: result = EndResult(WaitEnd::Closed); return true;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED: Repaint(false); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(true); break;
+          default: break;
+        }
+        return false;
+      case SDL_KEYDOWN:
+        if (IsBreak(event.key.keysym)) BreakStop();
+        if (!IsModifierKey(event.key.keysym.scancode)) result.keys.push_back(KeyOf(event.key.keysym));
+        return false;
+      default: break;
+    }
+    if (event.type != eventType_) return false;
+    keys_->Fired();
+    const int key = ReadKeyCode();
+    if (key > KeyNone) {
+      result.keys.push_back(key);
+      ReadBufferedKeys(result.keys);
+    } else if (key < 0) {
+      // At the end of input the terminal has nothing more to say; the
+      // window goes on waiting.
+      inputEnded_ = true;
+    } else {
+      keys_->Arm();
+    }
+    return false;
   }
 
   void Repaint(bool resized) {

@@ -1,0 +1,88 @@
+#include "app/explore.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/picture.h"
+#include "app/program.h"
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/readkey/readkey.h"
+#include "projection/projection.h"
+
+namespace {
+
+constexpr Real Step = 10.0;
+const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
+
+std::string Number(Real v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", v);
+  return text;
+}
+
+std::string CentreWords(const CentrePoint& c) {
+  return "(" + Number(c.X) + ", " + Number(c.Y) + ", " + Number(c.Z) + ")";
+}
+
+std::string Title() {
+  std::string title = std::string("projections: ") + ViewNames[Choice - 1];
+  if (Choice == 4) title += " " + CentreWords(Centre);
+  return title;
+}
+
+// The centre moved by the key, or false for a key that moves nothing.
+bool Moved(int key, CentrePoint& centre) {
+  switch (key) {
+    case KeyLeft: centre.X -= Step; return true;
+    case KeyRight: centre.X += Step; return true;
+    case KeyDown: centre.Y -= Step; return true;
+    case KeyUp: centre.Y += Step; return true;
+    case KeyPageDown: centre.Z -= Step; return true;
+    case KeyPageUp: centre.Z += Step; return true;
+    default: return false;
+  }
+}
+
+bool Same(const CentrePoint& a, const CentrePoint& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+
+}  // namespace
+
+int Explore(const CommandLine& line) {
+  CentrePoint current = line.haveCentre ? line.centre : Choice == 4 ? Centre : DefaultExploreCentre;
+  for (;;) {
+    SetPictureTitle(Title());
+    const WaitResult wait = WaitForKey();
+    if (wait.end == WaitEnd::Failed) {
+      WriteErrorLine("projections: " + wait.words);
+      return 1;
+    }
+    if (wait.end != WaitEnd::Key) return 0;
+    const uint8_t choiceBefore = Choice;
+    const CentrePoint centreBefore = Centre;
+    std::string refusal;
+    for (const int key : wait.keys) {
+      if (key == 'q' || key == KeyEscape) return 0;
+      if (key >= '1' && key <= '4') {
+        Choice = static_cast<uint8_t>(key - '0');
+        if (Choice == 4) Centre = current;
+        continue;
+      }
+      CentrePoint moved = current;
+      if (!Moved(key, moved)) continue;
+      const std::string why = CentreRefusal(moved.X, moved.Y, moved.Z);
+      if (!why.empty()) {
+        refusal = "not moved to " + CentreWords(moved) + ": " + why;
+        continue;
+      }
+      current = moved;
+      Choice = 4;
+      Centre = current;
+    }
+    if (Choice != choiceBefore || !Same(Centre, centreBefore)) {
+      ClearDevice();
+      DrawPicture();
+    }
+    if (!refusal.empty()) GraphAlert(refusal);
+  }
+}

@@ -1,0 +1,28 @@
+// Exploring the picture: keys change the view and move the centre of the
+// central projection, and the picture follows.
+//
+//   1, 2, 3, 4          the view: isometric, cavalier, cabinet, central
+//                       (from the current centre)
+//   Left, Right         the centre's X by -10, +10
+//   Down, Up            its Y by -10, +10
+//   Page Down, Page Up  its Z by -10, +10
+//   q, Escape           the end
+//
+// A move of the centre shows the central view. A move to a centre that the
+// dialogue would refuse is not made: the picture stays, and the display
+// says so (a terminal's bell, a window's title). Other keys are ignored.
+// The keys that came in one batch are applied in order, then the picture
+// is drawn once: a key held down does not queue up pictures behind it. A
+// window's title names the view and the centre.
+#pragma once
+
+#include "app/command_line.h"
+
+// The current centre before any move: the command line's, else the one the
+// dialogue read, else this.
+inline constexpr CentrePoint DefaultExploreCentre{150.0, 150.0, 120.0};
+
+// Runs the exploration from the picture of Choice and Centre, drawn and
+// not yet shown, until it ends; returns the exit code: 0 for q, Escape, a
+// closed window or the end of input, 1 when the display failed.
+int Explore(const CommandLine& line);

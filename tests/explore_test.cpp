@@ -1,0 +1,148 @@
+// Exploring in-process on the in-memory screen, one key a wait: after each
+// key the picture shown is the one that a fresh run with the new view and
+// centre draws, as the closed formulas give it; a refused move leaves the
+// picture as it was and says why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
+#include "tests/expected_picture.h"
+
+namespace {
+
+using namespace expected_picture;
+
+struct State {
+  int choice;
+  double x, y, z;
+  std::string caption;  // the centre text, for choice 4
+  std::string title;
+};
+
+struct ExploreRun {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::vector<State> pictures;
+  size_t alerts;
+};
+
+const std::string Up = "\x1b[A", Down = "\x1b[B", Right = "\x1b[C", Left = "\x1b[D";
+const std::string PageUp = "\x1b[5~", PageDown = "\x1b[6~", Escape = "\x1b";
+
+class Exploring : public testing::TestWithParam<ExploreRun> {
+ protected:
+  void SetUp() override {
+    HeapReset(DefaultHeapSize);
+    SelectMemoryDisplay(640, 480);
+  }
+  void TearDown() override {
+    CloseGraph();
+    SelectMemoryDisplay(0, 0);
+  }
+};
+
+TEST_P(Exploring, EachKeyGivesThePictureOfTheNewState) {
+  const ExploreRun& r = GetParam();
+  std::vector<std::string> args = {"projections", "--explore"};
+  args.insert(args.end(), r.args.begin(), r.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, error)) << error;
+  ConsoleUseScript(r.input);
+  ASSERT_EQ(0, RunProgram(line));
+
+  const std::vector<ShownPicture>& shown = MemoryShownPictures();
+  ASSERT_EQ(r.pictures.size(), shown.size());
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const State& s = r.pictures[k];
+    SCOPED_TRACE("picture " + std::to_string(k + 1) + ": " + s.title);
+    std::vector<DrawCall> expected = ExpectedPicture(s.choice, s.x, s.y, s.z);
+    for (const DrawCall& c : Caption(s.choice, s.caption)) expected.push_back(c);
+    EXPECT_EQ(expected, shown[k].calls);
+    EXPECT_EQ(s.title, shown[k].title);
+  }
+  EXPECT_EQ(r.alerts, MemoryAlerts().size());
+  EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
+}
+
+const State Start{4, 150, 150, 120, "150 150 120)", "projections: central (150, 150, 120)"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Exploring,
+    testing::Values(
+        ExploreRun{"EveryMoveAndView",
+                   {},
+                   "4\n150 150 120\n" + Right + Up + PageUp + "1" + "4" + Left + Down + PageDown + "2" + "3" + "q",
+                   {Start,
+                    {4, 160, 150, 120, "160 150 120)", "projections: central (160, 150, 120)"},
+                    {4, 160, 160, 120, "160 160 120)", "projections: central (160, 160, 120)"},
+                    {4, 160, 160, 130, "160 160 130)", "projections: central (160, 160, 130)"},
+                    {1, 0, 0, 0, "", "projections: isometric"},
+                    {4, 160, 160, 130, "160 160 130)", "projections: central (160, 160, 130)"},
+                    {4, 150, 160, 130, "150 160 130)", "projections: central (150, 160, 130)"},
+                    {4, 150, 150, 130, "150 150 130)", "projections: central (150, 150, 130)"},
+                    Start,
+                    {2, 0, 0, 0, "", "projections: cavalier"},
+                    {3, 0, 0, 0, "", "projections: cabinet"}},
+                   0},
+        ExploreRun{"KeyFourWithoutACentreTakesTheDefault",
+                   {"--view", "cabinet"},
+                   "4" + Down + Escape,
+                   {{3, 0, 0, 0, "", "projections: cabinet"},
+                    Start,
+                    {4, 150, 140, 120, "150 140 120)", "projections: central (150, 140, 120)"}},
+                   0},
+        ExploreRun{"AMoveFromAnotherViewShowsTheCentralOne",
+                   {"--view", "1", "--centre", "10,20,30"},
+                   Right + "q",
+                   {{1, 0, 0, 0, "", "projections: isometric"},
+                    {4, 20, 20, 30, "20 20 30)", "projections: central (20, 20, 30)"}},
+                   0},
+        // Z = 0 divides by zero and Z = -60 puts a corner at infinity: the
+        // picture stays and each refusal is said; the moves that can be
+        // made still are.
+        ExploreRun{"RefusedMovesAreNotMade",
+                   {"--centre", "0,0,10"},
+                   PageDown + PageDown + Right + "q",
+                   {{4, 0, 0, 10, " 0  0 10)", "projections: central (0, 0, 10)"},
+                    {4, 10, 0, 10, "10  0 10)", "projections: central (10, 0, 10)"}},
+                   2},
+        ExploreRun{"ACornerAtInfinityIsRefused",
+                   {"--centre", "0,0,-50"},
+                   PageDown + "q",
+                   {{4, 0, 0, -50, " 0  0 -50)", "projections: central (0, 0, -50)"}},
+                   1},
+        // Other keys and sequences are ignored; the end of input ends.
+        ExploreRun{"OtherKeysAreIgnored",
+                   {"--view", "2"},
+                   "x\n\x1b[1~\x1b[?62;4c5",
+                   {{2, 0, 0, 0, "", "projections: cavalier"}},
+                   0}),
+    [](const testing::TestParamInfo<ExploreRun>& info) { return std::string(info.param.name); });
+
+TEST(ExploringAlert, SaysWhichCentreWasRefusedAndWhy) {
+  HeapReset(DefaultHeapSize);
+  SelectMemoryDisplay(640, 480);
+  CommandLine line;
+  line.explore = true;
+  line.view = 4;
+  line.haveCentre = true;
+  line.centre = CentrePoint{0, 0, 10};
+  ConsoleUseScript(PageDown + "q");
+  ASSERT_EQ(0, RunProgram(line));
+  ASSERT_EQ(1u, MemoryAlerts().size());
+  EXPECT_EQ("not moved to (0, 0, 0): Z must not be 0: the projection would divide by it.", MemoryAlerts()[0]);
+  CloseGraph();
+  SelectMemoryDisplay(0, 0);
+}
+
+}  // namespace
