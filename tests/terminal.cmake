@@ -1,7 +1,7 @@
 # The terminal display end to end, with the real program: in tmux, and in a
 # pseudo-terminal that plays a terminal with or without sixel graphics.
 find_program(TMUX_PROGRAM tmux REQUIRED)
-foreach(test terminal_tmux_test terminal_pty_test)
+foreach(test terminal_tmux_test terminal_pty_test terminal_explore_test)
   add_executable(${test} ${test}.cpp)
   target_include_directories(${test} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${test} PRIVATE GTest::gtest GTest::gtest_main)
