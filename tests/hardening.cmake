@@ -23,7 +23,7 @@ target_link_libraries(hardening_pty_run PRIVATE hardening_pty)
 # broken pipe, and dropped by its window system while the picture is shown.
 find_program(HARDENING_XVFB Xvfb)
 find_program(HARDENING_XDOTOOL xdotool)
-if(PROJECTIONS_SDL AND HARDENING_XVFB AND HARDENING_XDOTOOL)
+if((PROJECTIONS_X11 OR PROJECTIONS_SDL) AND HARDENING_XVFB AND HARDENING_XDOTOOL)
   foreach(case stdout-closed broken-pipe connection-lost)
     add_test(NAME hardening_window_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hardening_window.sh $<TARGET_FILE:projections> ${case})

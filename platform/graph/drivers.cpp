@@ -3,20 +3,27 @@
 #include "platform/drivers/memory/memory.h"
 #include "platform/drivers/terminal/terminal_display.h"
 #include "platform/graph/graph.h"
+#if PROJECTIONS_HAVE_X11
+#include "platform/drivers/x11/x11.h"
+#endif
 #if PROJECTIONS_HAVE_SDL
-#include "platform/drivers/window/window.h"
+#include "platform/drivers/sdl/sdl.h"
 #endif
 
 namespace {
 
 // The in-memory screen first: a test that selects it wants it whatever
-// else is there. Then a window, then the terminal.
+// else is there. Then the windows, the direct X11 one before SDL2, then
+// the terminal.
 constexpr DriverEntry Table[] = {
-    {MemoryDriver, &MemoryDisplayDriver},
-#if PROJECTIONS_HAVE_SDL
-    {WindowDriver, &WindowDisplayDriver},
+    {MemoryDriver, &MemoryDisplayDriver, false},
+#if PROJECTIONS_HAVE_X11
+    {X11Driver, &X11DisplayDriver, true},
 #endif
-    {TerminalDriver, &TerminalDisplayDriver},
+#if PROJECTIONS_HAVE_SDL
+    {SdlDriver, &SdlDisplayDriver, true},
+#endif
+    {TerminalDriver, &TerminalDisplayDriver, false},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 struct DriverEntry {
   int16_t number;  // the InitGraph driver number (graph.h)
   const DisplayDriver* driver;
+  bool window;  // one of the drivers that WindowDriver stands for
 };
 
 std::span<const DriverEntry> DisplayDrivers();

@@ -47,7 +47,33 @@ std::unique_ptr<DisplayScreen> StartOne(const DisplayDriver& driver, Framebuffer
   return screen;
 }
 
+// The best window driver: each that is present in turn; when none is, the
+// first one, whose failure says why.
+std::unique_ptr<DisplayScreen> StartWindow(int16_t& driver, Framebuffer& fb) {
+  const DriverEntry* first = nullptr;
+  bool tried = false;
+  for (const DriverEntry& entry : DisplayDrivers()) {
+    if (!entry.window) continue;
+    if (!first) first = &entry;
+    if (!entry.driver->Present()) continue;
+    tried = true;
+    if (std::unique_ptr<DisplayScreen> screen = StartOne(*entry.driver, fb)) {
+      driver = entry.number;
+      return screen;
+    }
+  }
+  if (!first) {
+    Fail(grInvalidDriver, "");
+    return nullptr;
+  }
+  if (tried) return nullptr;
+  std::unique_ptr<DisplayScreen> screen = StartOne(*first->driver, fb);
+  if (screen) driver = first->number;
+  return screen;
+}
+
 std::unique_ptr<DisplayScreen> StartDriver(int16_t& driver, Framebuffer& fb) {
+  if (driver == WindowDriver) return StartWindow(driver, fb);
   if (driver != Detect) {
     for (const DriverEntry& entry : DisplayDrivers())
       if (entry.number == driver) return StartOne(*entry.driver, fb);
@@ -74,8 +100,11 @@ std::string SizeText(const Framebuffer& fb) {
 }  // namespace
 
 int16_t DriverNumber(std::string_view name) {
-  for (const DriverEntry& entry : DisplayDrivers())
-    if (name == entry.driver->name) return entry.number;
+  for (const DriverEntry& entry : DisplayDrivers()) {
+    if (entry.window && name == "window") return WindowDriver;
+    // The in-memory screen is a test hook, not a display to name.
+    if (entry.number != MemoryDriver && name == entry.driver->name) return entry.number;
+  }
   return grInvalidDriver;
 }
 

@@ -18,14 +18,19 @@
 #include "platform/display/display.h"
 
 // Driver numbers for InitGraph. Detect tries, in this order, the in-memory
-// driver when a test has selected it, a window when a window system is
-// named, and the terminal when standard output is one; the first that
-// starts is used. A driver that is left out of the build is not there.
+// driver when a test has selected it, the X11 window when an X display is
+// named (DISPLAY), the SDL2 window when a Wayland compositor is named
+// (WAYLAND_DISPLAY), and the terminal when standard output is one; the
+// first that starts is used. WindowDriver is the best window driver there
+// is: X11, else SDL2, each tried when it is present (the first of them says
+// why when none is). A driver that is left out of the build is not there.
 inline constexpr int16_t Detect = 0;
 inline constexpr int16_t WindowDriver = 1;
 inline constexpr int16_t TerminalDriver = 2;
 inline constexpr int16_t MemoryDriver = 3;
 inline constexpr int16_t FileDriver = 4;
+inline constexpr int16_t X11Driver = 5;
+inline constexpr int16_t SdlDriver = 6;
 
 // GraphResult codes.
 inline constexpr int16_t grOk = 0;
@@ -34,9 +39,9 @@ inline constexpr int16_t grInvalidDriver = -4; // a driver number we do not have
 inline constexpr int16_t grScreenTooSmall = -5; // the display is too small for the drawing
 inline constexpr int16_t grInitFailed = -6;    // the display was found but would not start
 
-// The driver number of the display that a user calls `name` ("window",
-// "terminal", ...); grInvalidDriver for a name that this build does not
-// have.
+// The driver number of a display as a user names it: "window", or a
+// driver's own name ("x11", "sdl", "terminal"); grInvalidDriver for a name
+// that is not a display of this build.
 int16_t DriverNumber(std::string_view name);
 
 // What the next InitGraph asks of the driver it starts: the screen's size

@@ -1,10 +1,11 @@
-#include "platform/drivers/window/key_watch.h"
+#include "platform/drivers/sdl/key_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/terminal/input.h"
 #include "platform/terminal/terminal.h"
@@ -28,7 +29,8 @@ char NextCommand(int fd) {
 
 }  // namespace
 
-TerminalKeyWatch::TerminalKeyWatch(Uint32 eventType) : eventType_(eventType), input_(InputDescriptor()) {
+TerminalKeyWatch::TerminalKeyWatch(const SdlCalls& sdl, Uint32 eventType)
+    : sdl_(sdl), eventType_(eventType), input_(InputDescriptor()) {
   if (input_ < 0 || ::pipe(control_) != 0) {
     control_[0] = control_[1] = -1;
     return;
@@ -67,8 +69,8 @@ void TerminalKeyWatch::Run() {
       if (fds[0].revents) break;
     }
     SDL_Event event;
-    SDL_zero(event);
+    std::memset(&event, 0, sizeof event);
     event.type = eventType_;
-    SDL_PushEvent(&event);
+    sdl_.PushEvent(&event);
   }
 }

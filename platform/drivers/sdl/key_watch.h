@@ -8,12 +8,14 @@
 
 #include <thread>
 
+#include "platform/drivers/sdl/sdl_library.h"
+
 class TerminalKeyWatch {
  public:
   // Starts the thread, with the terminal's signals blocked in it; it
   // watches nothing until Arm. Without a pipe to steer it, it never starts
   // and Arm does nothing.
-  explicit TerminalKeyWatch(Uint32 eventType);
+  TerminalKeyWatch(const SdlCalls& sdl, Uint32 eventType);
   // Stops the thread and waits for it.
   ~TerminalKeyWatch();
   TerminalKeyWatch(const TerminalKeyWatch&) = delete;
@@ -29,6 +31,7 @@ class TerminalKeyWatch {
  private:
   void Run();
 
+  const SdlCalls& sdl_;
   Uint32 eventType_;
   int input_;  // standard input's descriptor
   int control_[2] = {-1, -1};
