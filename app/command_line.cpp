@@ -207,7 +207,7 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
         line.display = v;
         return true;
       }
-      error = "invalid display " + Quoted(v) + ": window or terminal";
+      error = "invalid display " + Quoted(v) + ": window, x11, sdl or terminal";
       return false;
     default: break;
   }
@@ -314,8 +314,9 @@ std::string UsageText() {
          "                     screen) and the terminal picture's upper bound\n"
          "  --invert           dark lines on a light ground, for paper (files, the window and\n"
          "                     sixel; braille draws the lines as dots either way)\n"
-         "  --display NAME     window or terminal: where to show the picture (default: a\n"
-         "                     window where a window system is reachable, else the terminal)\n"
+         "  --display NAME     where to show the picture: window (the best window there is),\n"
+         "                     x11, sdl or terminal (default: a window where a window system\n"
+         "                     is reachable, else the terminal)\n"
          "  --explore          keys change the picture instead of ending it (see below);\n"
          "                     --centre may then stand beside any view, for key 4\n"
          "  -h, --help         show this help and exit\n"

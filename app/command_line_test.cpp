@@ -175,7 +175,7 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"-o", ".png"}, "cannot tell the format of '.png' from its name: use .png, .svg or .pdf, or --format"},
       {{"-o", ""}, "option '--output' needs a file name"},
       {{"--format", "png"}, "--format goes with --output only"},
-      {{"--display", "printer"}, "invalid display 'printer': window or terminal"},
+      {{"--display", "printer"}, "invalid display 'printer': window, x11, sdl or terminal"},
       {{"--view", "1", "--centre", "1,2,3"}, "--centre goes with the central view only, not --view isometric"},
       {{"--centre", "1,2,3", "--view", "cabinet"}, "--centre goes with the central view only, not --view cabinet"},
       {{"-o", "a.png", "--display", "window"},

@@ -72,7 +72,7 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
        "projections: --output and --display cannot go together: a picture written to a file is not shown\n" + Try},
       {{"-o", "-", "--format", "png"}, "", 2, "",
        "projections: -o - needs --view: without it the dialogue writes to standard output too\n" + Try},
-      {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window or terminal\n" + Try},
+      {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window, x11, sdl or terminal\n" + Try},
       {{"--explore", "-o", "a.svg"}, "", 2, "",
        "projections: --explore and --output cannot go together: a picture written to a file takes no keys\n" + Try},
   };

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "platform/graph/graph.h"
 
 extern char** environ;
 
@@ -99,13 +104,25 @@ Difference Compare(const Picture& expected, const Picture& actual) {
   return d;
 }
 
-Picture MemoryPicture(const std::string& answers) {
+std::vector<std::string> DisplayArguments() {
+  const char* name = std::getenv("WINDOW_TEST_DISPLAY");
+  if (!name || !*name) return {};
+  return {"--display", name};
+}
+
+int16_t WindowDriverUnderTest() {
+  const char* name = std::getenv("WINDOW_TEST_DISPLAY");
+  return name && *name ? DriverNumber(name) : WindowDriver;
+}
+
+Picture MemoryPicture(const std::string& answers, int width, int height) {
   int pipeFds[2];
   Picture picture;
   if (::pipe(pipeFds) != 0) return picture;
   std::string escaped;
   for (char c : answers) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
-  const pid_t pid = Spawn({PICTURE_DUMP_BINARY, "640", "480", escaped}, CleanEnvironment({}), -1, pipeFds[1]);
+  const pid_t pid = Spawn({PICTURE_DUMP_BINARY, std::to_string(width), std::to_string(height), escaped},
+                          CleanEnvironment({}), -1, pipeFds[1]);
   ::close(pipeFds[1]);
   const std::string text = ReadAll(pipeFds[0]);
   ::close(pipeFds[0]);
@@ -114,7 +131,7 @@ Picture MemoryPicture(const std::string& answers) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in, int out,
-            bool controllingTty, int fd3) {
+            bool controllingTty, int fd3, int err) {
   const std::string program = FindProgram(argv[0]);
   std::vector<char*> args, vars;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -135,7 +152,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   const int null = ::open("/dev/null", O_RDWR);
   ::dup2(in >= 0 ? in : null, 0);
   ::dup2(out >= 0 ? out : null, 1);
-  ::dup2(out >= 0 ? out : null, 2);
+  ::dup2(err == SameAsOutput ? (out >= 0 ? out : null) : err >= 0 ? err : null, 2);
   if (fd3 >= 0) ::dup2(fd3, 3);
   // Nothing else of ours, pipe ends above all, may stay open in the child.
   for (int fd = fd3 >= 0 ? 4 : 3; fd < 1024; ++fd) ::close(fd);
@@ -160,10 +177,15 @@ int WaitExit(pid_t pid, int timeoutMs) {
 
 std::vector<std::string> CleanEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
+  auto replaced = [&extra](const std::string& var) {
+    for (const std::string& e : extra)
+      if (var.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
+    return false;
+  };
   for (char** e = environ; *e; ++e) {
     const std::string var(*e);
     if (var.rfind("DISPLAY=", 0) == 0 || var.rfind("WAYLAND_DISPLAY=", 0) == 0 || var.rfind("SDL_", 0) == 0 ||
-        var.rfind("XAUTHORITY=", 0) == 0)
+        var.rfind("XAUTHORITY=", 0) == 0 || replaced(var))
       continue;
     env.push_back(var);
   }
@@ -200,15 +222,17 @@ VirtualScreen::~VirtualScreen() {
   }
 }
 
-bool VirtualScreen::Start(int width, int height, int dpi) {
+bool VirtualScreen::Start(int width, int height, int dpi, int depth, const std::vector<std::string>& extra) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) {
     error_ = "no pipe";
     return false;
   }
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  server_ = Spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen, "-dpi", std::to_string(dpi)},
-                  CleanEnvironment({}), -1, -1, false, pipeFds[1]);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen,
+                                   "-dpi", std::to_string(dpi)};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  server_ = Spawn(argv, CleanEnvironment({}), -1, -1, false, pipeFds[1]);
   ::close(pipeFds[1]);
   std::string number;
   const Clock::time_point start = Clock::now();
@@ -281,11 +305,15 @@ Picture VirtualScreen::Grab(Window w) const {
   picture.width = width;
   picture.height = height;
   picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  // The screen's own black and white, whatever its depth: pixel values on
+  // a colour-mapped screen, colours of more than 8 bits on a deep one.
+  const unsigned long white = WhitePixel(display_, DefaultScreen(display_));
+  const unsigned long black = BlackPixel(display_, DefaultScreen(display_));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFFul;
+      const unsigned long p = XGetPixel(image, x, y);
       picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-          p == 0xFFFFFFul ? 1 : p == 0 ? 0 : 2;
+          p == white ? 1 : p == black ? 0 : 2;
     }
   XDestroyImage(image);
   return picture;
@@ -322,6 +350,100 @@ void VirtualScreen::RequestClose(Window w) const {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, w, False, NoEventMask, &event);
   XSync(display_, False);
+}
+
+void VirtualScreen::Destroy(Window w) const {
+  XDestroyWindow(display_, w);
+  XSync(display_, False);
+}
+
+void VirtualScreen::CoverAndUncover() const {
+  const int screen = DefaultScreen(display_);
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = WhitePixel(display_, screen);
+  const Window cover =
+      XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(DisplayWidth(display_, screen)),
+                    static_cast<unsigned>(DisplayHeight(display_, screen)), 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  SleepMs(100);
+  XDestroyWindow(display_, cover);
+  XSync(display_, False);
+}
+
+FakeXServer::~FakeXServer() {
+  if (thread_.joinable()) {
+    [[maybe_unused]] const ssize_t n = ::write(stop_[1], "q", 1);
+    thread_.join();
+  }
+  for (int fd : {socket_, stop_[0], stop_[1]})
+    if (fd >= 0) ::close(fd);
+}
+
+bool FakeXServer::Listen() {
+  // Display numbers far above any real server's, tried until one is free.
+  const int first = 47000 + static_cast<int>(::getpid() % 1000) * 7;
+  for (int number = first; number < first + 50; ++number) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    // A leading NUL makes it an abstract name.
+    path.copy(address.sun_path + 1, path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0) {
+      socket_ = fd;
+      name_ = ":" + std::to_string(number);
+      return true;
+    }
+    ::close(fd);
+  }
+  return false;
+}
+
+// Connections wait in the socket's backlog: the client's connect succeeds
+// and its setup request is never read.
+bool FakeXServer::StartMute() { return Listen(); }
+
+bool FakeXServer::StartRefusing(const std::string& reason) {
+  reason_ = reason;
+  if (!Listen() || ::pipe(stop_) != 0) return false;
+  thread_ = std::thread(&FakeXServer::Refuse, this);
+  return true;
+}
+
+void FakeXServer::Refuse() {
+  for (;;) {
+    pollfd fds[2] = {{socket_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int client = ::accept(socket_, nullptr, nullptr);
+    if (client < 0) continue;
+    // The setup request's first byte says the client's byte order.
+    char request[512];
+    const ssize_t got = ::read(client, request, sizeof request);
+    const bool big = got > 0 && request[0] == 'B';
+    const size_t padded = (reason_.size() + 3) / 4 * 4;
+    auto put16 = [big](std::string& out, unsigned v) {
+      const char lo = static_cast<char>(v & 0xFF), hi = static_cast<char>(v >> 8);
+      out += big ? hi : lo;
+      out += big ? lo : hi;
+    };
+    // Failed, the reason's length, protocol 11.0, the length of what follows in 4-byte units.
+    std::string reply(1, '\0');
+    reply += static_cast<char>(reason_.size());
+    put16(reply, 11);
+    put16(reply, 0);
+    put16(reply, static_cast<unsigned>(padded / 4));
+    reply += reason_;
+    reply.append(padded - reason_.size(), '\0');
+    [[maybe_unused]] const ssize_t n = ::write(client, reply.data(), reply.size());
+    ::close(client);
+  }
 }
 
 void VirtualScreen::Resize(Window w, int width, int height) const {

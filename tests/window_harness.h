@@ -9,7 +9,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -32,23 +34,32 @@ struct Difference {
 Difference Compare(const Picture& expected, const Picture& actual);
 
 // The picture that the program draws for `answers` (keyboard input, "\n"
-// for Enter) on the in-memory screen of 640 x 480.
-Picture MemoryPicture(const std::string& answers);
+// for Enter) on the in-memory screen of width x height.
+Picture MemoryPicture(const std::string& answers, int width = 640, int height = 480);
+
+// The window driver that the tests run the program on: the one that
+// WINDOW_TEST_DISPLAY names ("sdl", "x11"), the arguments that choose it,
+// and its driver number; with none named, the program's own choice.
+std::vector<std::string> DisplayArguments();
+int16_t WindowDriverUnderTest();
 
 // Starts `argv` with `env` as its whole environment. Standard input comes
-// from `in` (or /dev/null when -1), standard output and error go to `out`
-// (or /dev/null when -1). With `controllingTty` the child starts a session
-// and takes `in`, a terminal, as its controlling terminal. `fd3`, when not
-// -1, is passed on as descriptor 3; no other descriptor of ours is. A
-// program named without a folder is looked for along PATH.
+// from `in` (or /dev/null when -1), standard output goes to `out` (or
+// /dev/null when -1), standard error to `err` (or where standard output
+// goes, when SameAsOutput). With `controllingTty` the child starts a
+// session and takes `in`, a terminal, as its controlling terminal. `fd3`,
+// when not -1, is passed on as descriptor 3; no other descriptor of ours
+// is. A program named without a folder is looked for along PATH.
+inline constexpr int SameAsOutput = -2;
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in, int out,
-            bool controllingTty = false, int fd3 = -1);
+            bool controllingTty = false, int fd3 = -1, int err = SameAsOutput);
 
 // Waits up to `timeoutMs` for `pid` to end. The exit code, 128 + the signal
 // for a child killed by one, or -1 when it still runs.
 int WaitExit(pid_t pid, int timeoutMs);
 
-// This process's environment without any window system in it, plus `extra`.
+// This process's environment without any window system in it, plus `extra`
+// (whose names replace any of this process's).
 std::vector<std::string> CleanEnvironment(const std::vector<std::string>& extra);
 
 // The CPU time, user and system, that `pid` has used so far, in ms.
@@ -63,7 +74,8 @@ class VirtualScreen {
   ~VirtualScreen();
 
   // False, with a reason in Error(), when the server did not come up.
-  bool Start(int width, int height, int dpi);
+  // `depth` is the screen's depth in bits; `extra` more arguments for Xvfb.
+  bool Start(int width, int height, int dpi, int depth = 24, const std::vector<std::string>& extra = {});
   const std::string& Name() const { return name_; }  // ":N"
   ::Display* X() const { return display_; }
   const std::string& Error() const { return error_; }
@@ -72,7 +84,8 @@ class VirtualScreen {
   Window FindWindow(const std::string& title, int timeoutMs) const;
   bool Size(Window w, int& width, int& height) const;
   std::string Title(Window w) const;
-  // The window's pixels, or an empty picture when it cannot be read.
+  // The window's pixels, or an empty picture when it cannot be read: 1
+  // where the screen's white pixel is, 0 where its black one is.
   Picture Grab(Window w) const;
   // Grabs until the window shows `expected` or `timeoutMs` has passed, and
   // returns the last grab.
@@ -86,12 +99,42 @@ class VirtualScreen {
   // Gives the window a new size, as a user dragging its corner would, and
   // moves it to the screen's top-left corner.
   void Resize(Window w, int width, int height) const;
+  // Destroys the window, as another program on the same server can.
+  void Destroy(Window w) const;
+  // Puts a window of the screen's size over everything and takes it away
+  // again, so that every window under it is exposed.
+  void CoverAndUncover() const;
 
  private:
   pid_t server_ = -1;
   ::Display* display_ = nullptr;
   std::string name_;
   std::string error_;
+};
+
+// A stand-in for an X server on a socket in the abstract namespace, where
+// the X library looks for display :N first: one that accepts connections
+// and never answers, or one that answers every connection with a refusal
+// and `reason`, as a server that wants a cookie does.
+class FakeXServer {
+ public:
+  FakeXServer() = default;
+  FakeXServer(const FakeXServer&) = delete;
+  FakeXServer& operator=(const FakeXServer&) = delete;
+  ~FakeXServer();
+  bool StartMute();
+  bool StartRefusing(const std::string& reason);
+  const std::string& Name() const { return name_; }  // ":N"
+
+ private:
+  bool Listen();
+  void Refuse();
+
+  int socket_ = -1;
+  int stop_[2] = {-1, -1};
+  std::string name_;
+  std::string reason_;
+  std::thread thread_;
 };
 
 void SleepMs(int ms);

@@ -45,13 +45,16 @@ class WindowRun : public testing::Test {
 
   // The program with its standard input a pipe that carries `answers`, then
   // stays open (a terminal that is silent) or is closed (input ends).
-  void LaunchWithPipe(const std::string& answers, bool closeInput, const std::vector<std::string>& env = {}) {
+  void LaunchWithPipe(const std::string& answers, bool closeInput, const std::vector<std::string>& env = {},
+                      const std::vector<std::string>& args = {}) {
     int in[2], out[2];
     ASSERT_EQ(0, ::pipe(in));
     ASSERT_EQ(0, ::pipe(out));
     std::vector<std::string> vars = env;
     vars.push_back("DISPLAY=" + screen_.Name());
-    pid_ = Spawn({PROJECTIONS_BINARY}, CleanEnvironment(vars), in[0], out[1]);
+    std::vector<std::string> argv = Program();
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = Spawn(argv, CleanEnvironment(vars), in[0], out[1]);
     ::close(in[0]);
     ::close(out[1]);
     input_ = in[1];
@@ -73,9 +76,16 @@ class WindowRun : public testing::Test {
     terminal_ = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal_, 0);
     input_ = master;
-    pid_ = Spawn({PROJECTIONS_BINARY}, CleanEnvironment({"DISPLAY=" + screen_.Name(), "TERM=xterm"}), terminal_,
-                 terminal_, true);
+    pid_ = Spawn(Program(), CleanEnvironment({"DISPLAY=" + screen_.Name(), "TERM=xterm"}), terminal_, terminal_, true);
     ASSERT_EQ(static_cast<ssize_t>(answers.size()), ::write(master, answers.data(), answers.size()));
+  }
+
+  // The program, on the window driver under test.
+  static std::vector<std::string> Program() {
+    std::vector<std::string> argv = {PROJECTIONS_BINARY};
+    const std::vector<std::string> display = DisplayArguments();
+    argv.insert(argv.end(), display.begin(), display.end());
+    return argv;
   }
 
   Window AwaitWindow() { return screen_.FindWindow("projections", 10000); }
@@ -202,6 +212,51 @@ TEST_F(WindowRun, WaitingForTheKeyUsesNoCpu) {
   const long after = CpuMilliseconds(pid_);
   ASSERT_GE(before, 0);
   EXPECT_LT(after - before, 20) << "CPU ms used over 2 s of waiting";
+  ASSERT_TRUE(screen_.Type(w, "space"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
+// Another window over it and gone again: the exposed window shows its
+// picture again, whoever redraws it.
+TEST_F(WindowRun, AnExposedWindowShowsThePictureAgain) {
+  LaunchWithPipe("2\n", false);
+  const Window w = AwaitWindow();
+  ASSERT_NE(0u, w);
+  const Picture expected = MemoryPicture("2\n");
+  ASSERT_EQ(0, Compare(expected, screen_.GrabWhenShowing(w, expected, 5000)).count);
+  screen_.CoverAndUncover();
+  const Picture shown = screen_.GrabWhenShowing(w, expected, 5000);
+  EXPECT_EQ(0, Compare(expected, shown).count) << Compare(expected, shown).Describe();
+  ASSERT_TRUE(screen_.Type(w, "space"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
+TEST_F(WindowRun, InvertedTheWindowShowsDarkLinesOnALightGround) {
+  Picture expected = MemoryPicture("4\n10 20 30\n");
+  ASSERT_EQ(640, expected.width);
+  for (uint8_t& p : expected.pixels) p = p ? 0 : 1;
+  LaunchWithPipe("4\n10 20 30\n", false, {}, {"--invert"});
+  const Window w = AwaitWindow();
+  ASSERT_NE(0u, w);
+  const Picture shown = screen_.GrabWhenShowing(w, expected, 5000);
+  EXPECT_EQ(0, Compare(expected, shown).count) << Compare(expected, shown).Describe();
+  ASSERT_TRUE(screen_.Type(w, "space"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
+// The views are drawn for the size asked for, not scaled from 640 x 480.
+TEST_F(WindowRun, TheSizeAskedForIsTheWindowsSize) {
+  const Picture expected = MemoryPicture("1\n", 500, 400);
+  ASSERT_EQ(500, expected.width);
+  LaunchWithPipe("1\n", false, {}, {"--size", "500x400"});
+  const Window w = AwaitWindow();
+  ASSERT_NE(0u, w);
+  int width = 0, height = 0;
+  ASSERT_TRUE(screen_.Size(w, width, height));
+  EXPECT_EQ(500, width);
+  EXPECT_EQ(400, height);
+  const Picture shown = screen_.GrabWhenShowing(w, expected, 5000);
+  EXPECT_EQ(0, Compare(expected, shown).count) << Compare(expected, shown).Describe();
   ASSERT_TRUE(screen_.Type(w, "space"));
   EXPECT_EQ(0, AwaitExit());
 }
@@ -356,7 +411,7 @@ TEST(WindowStart, ADisplayThatCannotBeReachedFailsQuicklyAndSaysWhich) {
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("SDL_VIDEODRIVER");
   const auto start = std::chrono::steady_clock::now();
-  int16_t driver = WindowDriver, mode = 0;
+  int16_t driver = WindowDriverUnderTest(), mode = 0;
   InitGraph(driver, mode, "");
   const int16_t result = GraphResult();
   const auto elapsed = std::chrono::steady_clock::now() - start;

@@ -20,7 +20,7 @@
 // Driver numbers for InitGraph. Detect tries, in this order, the in-memory
 // driver when a test has selected it, the X11 window when an X display is
 // named (DISPLAY), the SDL2 window when a Wayland compositor is named
-// (WAYLAND_DISPLAY), and the terminal when standard output is one; the
+// and its socket is there (WAYLAND_DISPLAY), and the terminal when standard output is one; the
 // first that starts is used. WindowDriver is the best window driver there
 // is: X11, else SDL2, each tried when it is present (the first of them says
 // why when none is). A driver that is left out of the build is not there.

@@ -11,8 +11,9 @@
 // usable part of a smaller screen, appears only with the finished picture,
 // and keeps it in proportion when resized (platform/display/paint.h).
 //
-// Present when the environment names a Wayland compositor (WAYLAND_DISPLAY);
-// started by name, it also runs on the X display that DISPLAY names. Only
+// Present when the environment names a Wayland compositor whose socket is
+// there (WAYLAND_DISPLAY); started by name, it also runs on the X display
+// that DISPLAY names. Only
 // those two of SDL's video drivers are used, whatever SDL_VIDEODRIVER says.
 // Keys count from the window and from the terminal; Ctrl-C in the window is
 // the break request; closing the window ends the wait. A window system that

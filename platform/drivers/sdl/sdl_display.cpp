@@ -245,7 +245,7 @@ bool StartVideo(const SdlCalls& sdl, const std::string& named, StartFailure& fai
   if (!said.empty())
     Fail(&sdl, StartFailure::Failed, "the window system at " + named + " refused the connection: " + said, failure);
   else
-    Fail(&sdl, StartFailure::NotPresent, "no window system could be reached (" + named + "; " + started->error + ")",
+    Fail(&sdl, StartFailure::NotPresent, "no window system could be reached (" + named + "; SDL: " + started->error + ")",
          failure);
   return false;
 }
@@ -266,7 +266,14 @@ std::string SurfaceProblem(const SdlCalls& sdl, SDL_Window* window, const std::s
   return "the window could not be drawn into (" + error + ")";
 }
 
-bool Present() { return !EnvironmentValue("WAYLAND_DISPLAY").empty(); }
+// Detection leaves X displays to the X11 driver where the build has it:
+// SDL is then for a compositor whose socket is there.
+bool Present() {
+#if PROJECTIONS_SDL_SERVES_X
+  if (!EnvironmentValue("DISPLAY").empty()) return true;
+#endif
+  return WaylandProblem().empty();
+}
 
 std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
   std::string problem, named;

@@ -81,9 +81,16 @@ bool ConnectX11(X11Link& link, StartFailure& failure) {
                     std::to_string(WindowSystemAnswerLimitMs / 1000) + " s",
                 failure);
   link.c = connecting->c;
-  if (!link.c || x->connection_has_error(link.c)) {
+  const int error = link.c ? x->connection_has_error(link.c) : XCB_CONN_ERROR;
+  if (error != 0) {
     if (link.c) x->disconnect(link.c);
     link.c = nullptr;
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+      return Fail(StartFailure::Failed,
+                  "the window system at " + link.named + " has no screen " + std::to_string(name.screen), failure);
+    if (error == XCB_CONN_CLOSED_MEM_INSUFFICIENT)
+      return Fail(StartFailure::Failed, "memory ran short while connecting to the window system at " + link.named,
+                  failure);
     const std::string said = OneLine(call.errorText);
     if (!said.empty())
       return Fail(StartFailure::Failed, "the window system at " + link.named + " refused the connection: " + said,
