@@ -24,11 +24,28 @@ target_link_libraries(hardening_pty_run PRIVATE hardening_pty)
 find_program(HARDENING_XVFB Xvfb)
 find_program(HARDENING_XDOTOOL xdotool)
 if((PROJECTIONS_X11 OR PROJECTIONS_SDL) AND HARDENING_XVFB AND HARDENING_XDOTOOL)
-  foreach(case stdout-closed broken-pipe connection-lost)
-    add_test(NAME hardening_window_${case}
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hardening_window.sh $<TARGET_FILE:projections> ${case})
-    # SDL's video start leaks inside libdbus; see tools/lsan.supp.
-    set_tests_properties(hardening_window_${case} PROPERTIES TIMEOUT 60 LABELS "hardening;window"
-                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+  # The program's own choice of window, then SDL2 by name.
+  set(choices "")
+  if(PROJECTIONS_X11)
+    list(APPEND choices default)
+  endif()
+  if(PROJECTIONS_SDL)
+    list(APPEND choices sdl)
+  endif()
+  foreach(choice ${choices})
+    foreach(case stdout-closed broken-pipe connection-lost)
+      if(choice STREQUAL default)
+        set(name hardening_window_${case})
+        set(display "")
+      else()
+        set(name hardening_window_${choice}_${case})
+        set(display ${choice})
+      endif()
+      add_test(NAME ${name}
+               COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hardening_window.sh $<TARGET_FILE:projections> ${case} ${display})
+      # SDL's video start leaks inside libdbus; see tools/lsan.supp.
+      set_tests_properties(${name} PROPERTIES TIMEOUT 60 LABELS "hardening;window"
+                           ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+    endforeach()
   endforeach()
 endif()

@@ -8,10 +8,14 @@
 #   connection-lost  the window system drops the program while the picture is
 #                    shown (its client killed): it ends at once with 1.
 #
-#   hardening_window.sh PROGRAM CASE
+#   hardening_window.sh PROGRAM CASE [DISPLAY]
+# DISPLAY, when given, is the window driver that --display names (x11,
+# sdl); without it the program chooses.
 set -u
 program=$1
 case=$2
+choice=()
+[ $# -ge 3 ] && choice=(--display "$3")
 work=$(mktemp -d)
 xvfb=""
 prog=""
@@ -39,7 +43,7 @@ unset WAYLAND_DISPLAY
 
 case $case in
   stdout-closed)
-    printf '1\n' | "$program" >&- 2>"$work/err" &
+    printf '1\n' | "$program" "${choice[@]}" >&- 2>"$work/err" &
     prog=$!
     want=0
     ;;
@@ -47,12 +51,12 @@ case $case in
     mkfifo "$work/out"
     head -c1 <"$work/out" >/dev/null &
     reader=$!
-    printf '4\n10 20 30\n' | "$program" >"$work/out" 2>"$work/err" &
+    printf '4\n10 20 30\n' | "$program" "${choice[@]}" >"$work/out" 2>"$work/err" &
     prog=$!
     want=0
     ;;
   connection-lost)
-    printf '2\n' | "$program" >/dev/null 2>"$work/err" &
+    printf '2\n' | "$program" "${choice[@]}" >/dev/null 2>"$work/err" &
     prog=$!
     want=1
     ;;

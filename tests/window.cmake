@@ -17,5 +17,6 @@ if(PROJECTIONS_X11)
 endif()
 if(PROJECTIONS_SDL)
   gtest_discover_tests(window_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 TEST_PREFIX "sdl." PROPERTIES TIMEOUT 60
-                       LABELS window ENVIRONMENT "${window_suppressions};WINDOW_TEST_DISPLAY=sdl")
+                       LABELS window ENVIRONMENT "${window_suppressions}"
+                       ENVIRONMENT_MODIFICATION "WINDOW_TEST_DISPLAY=set:sdl")
 endif()
