@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The benchmark step of continuous integration: builds the benchmarks and
-# fails when a picture's instruction count misses its budget. Instruction
-# counts repeat exactly from run to run; the timing and memory figures of a
-# shared machine do not, so they are measured and printed but not asserted.
+# fails when a figure that repeats from run to run misses its budget: the
+# instruction counts, the peak sizes as ratios to the floors measured in the
+# same run (their medians move by less than the margin to the budget; see
+# docs/performance.md), and the shared objects mapped on each path. Times
+# and the CPU of the waits are measured and printed but not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh valgrind libbenchmark-dev libxdamage-dev strace
-exec bash bench/run.sh --assert count
+exec bash bench/run.sh --assert count,memory,objects

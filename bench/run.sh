@@ -1,30 +1,48 @@
 #!/usr/bin/env bash
 # Runs every performance measurement and prints each figure beside its budget.
 #
-#   bash bench/run.sh [--assert all|count|none] [SECTION...]
+#   bash bench/run.sh [--assert all|none|CLASS[,CLASS...]] [SECTION...]
 #
 # SECTIONs, all by default:
-#   count     instructions of one whole picture, per menu choice (callgrind)
+#   count     instructions of one whole picture, per menu choice, and of
+#             painting a window's pixels from it (callgrind)
 #   time      time of one whole picture, per menu choice (Google Benchmark)
-#   window    Enter to picture, waiting CPU and peak memory in a window
-#             under Xvfb, against the minimal SDL2 program
-#   terminal  the picture's write, waiting CPU and peak memory in a
-#             200 x 70 tmux pane without a window system
+#   window    Enter to picture, peak memory and shared objects in a window
+#             under Xvfb, against the floor (C on libX11 alone), with the
+#             SDL2 window and the usual SDL2 program beside them; the CPU
+#             of the wait
+#   terminal  the picture's write, peak memory against the floor (C that
+#             writes the same bytes), shared objects and the CPU of the
+#             wait in a 200 x 70 tmux pane without a window system
 # --assert says which missed budgets make the exit status non-zero (all by
-# default). A section whose tools are missing says so and is skipped.
+# default): the classes are count (instructions), memory (peak sizes as
+# ratios to the floors), objects (shared objects on each path), time
+# (Enter to picture as a ratio) and cpu (the wait). A section whose tools
+# are missing says so and is skipped.
 #
 # Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
-# the window runs and the length of the waits.
+# the window runs and the length of the waits; TERMINAL_RUNS (5) the
+# terminal's runs of the program and of its floor.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build-bench}
 RUNS=${RUNS:-10}
 WAIT=${WAIT:-10}
+TERMINAL_RUNS=${TERMINAL_RUNS:-5}
 INSTRUCTION_BUDGET=150000
+PAINT_BUDGET_1=3000000                # instructions, painting 640 x 480
+PAINT_BUDGET_2=9000000                # and 1280 x 960
 TERMINAL_WRITE_BUDGET=30000           # bytes
-TERMINAL_PEAK_BUDGET=$((10 * 1024))   # KiB
 WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
+WINDOW_TIME_RATIO=1.5                 # Enter to picture / the floor's start to frame
+WINDOW_PEAK_RATIO=1.6                 # VmHWM / the floor's
+TERMINAL_PEAK_RATIO=3                 # VmHWM / the floor's
+# Shared objects mapped on each path, as measured (docs/performance.md):
+# libc, libstdc++, libm, libgcc_s and the loader; the window adds libxcb
+# and the four libraries behind it.
+TERMINAL_OBJECTS=5
+WINDOW_OBJECTS=10
 
 assert=all
 sections=()
@@ -32,7 +50,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --assert) assert=$2; shift 2 ;;
     count|time|window|terminal) sections+=("$1"); shift ;;
-    *) echo "usage: bash bench/run.sh [--assert all|count|none] [count] [time] [window] [terminal]" >&2; exit 2 ;;
+    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal]" >&2; exit 2 ;;
   esac
 done
 [ ${#sections[@]} -eq 0 ] && sections=(count time window terminal)
@@ -49,10 +67,11 @@ cleanup() {
 trap cleanup EXIT
 
 missed=0
-# row SECTION FIGURE MEASURED BUDGET VERDICT
+# row CLASS FIGURE MEASURED BUDGET VERDICT
 row() {
-  printf '  %-50s %12s   %-30s %s\n' "$2" "$3" "$4" "$5"
-  if [ "$5" = MISSED ] && { [ "$assert" = all ] || [ "$assert" = "$1" ]; }; then missed=1; fi
+  printf '  %-54s %12s   %-34s %s\n' "$2" "$3" "$4" "$5"
+  if [ "$5" = MISSED ] && { [ "$assert" = all ] || [[ ",$assert," == *",$1,"* ]] ||
+                           { [ "$1" = any ] && [ "$assert" != none ]; }; }; then missed=1; fi
 }
 verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "ok" : "MISSED" }'; }
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -89,6 +108,20 @@ if wants count; then
         row count "${names[choice - 1]}" "failed" "<= $INSTRUCTION_BUDGET" MISSED
       fi
     done
+    echo
+    echo "Painting the isometric picture into a window's pixels, 4 bytes a pixel: instructions (callgrind)"
+    for scale in 1 2; do
+      budget=$([ $scale = 1 ] && echo $PAINT_BUDGET_1 || echo $PAINT_BUDGET_2)
+      out="$tmp/callgrind.paint.$scale"
+      if valgrind --tool=callgrind --toggle-collect='PaintWindowRows*' --callgrind-out-file="$out" \
+           "$bin/paint_count" "$scale" >"$tmp/valgrind.log" 2>&1; then
+        n=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+        row count "$((640 * scale)) x $((480 * scale)) (scale $scale)" "${n:-?}" "<= $budget" "$(verdict "${n:-1e99}" "$budget")"
+      else
+        cat "$tmp/valgrind.log"
+        row count "$((640 * scale)) x $((480 * scale)) (scale $scale)" "failed" "<= $budget" MISSED
+      fi
+    done
   fi
 fi
 
@@ -101,34 +134,43 @@ if wants time; then
 fi
 
 # --- Window --------------------------------------------------------------
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 if wants window; then
   echo
-  echo "In a window under Xvfb, against the minimal SDL2 program (median of $RUNS runs each, alternating)"
-  if ! have Xvfb || [ ! -x "$bin/window_probe" ]; then
+  echo "In a window under Xvfb, against the floor (medians of $RUNS runs each, interleaved)"
+  if ! have Xvfb || [ ! -x "$bin/window_probe" ] || [ ! -x "$bin/floor_xlib" ]; then
     echo "  skipped: needs Xvfb and $bin/window_probe (libxdamage-dev)"
   else
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-    if DISPLAY=":$(cat "$tmp/display")" "$bin/window_probe" "$program" "$bin/minimal_sdl" "$RUNS" "$WAIT" \
-         >"$tmp/window" 2>"$tmp/window.err"; then
+    if DISPLAY=":$(cat "$tmp/display")" "$bin/window_probe" "$program" "$bin/floor_xlib" "$bin/minimal_sdl" "$RUNS" \
+         "$WAIT" >"$tmp/window" 2>"$tmp/window.err"; then
       get() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/window"; }
-      p=$(get program_ms) m=$(get minimal_ms) pp=$(get program_peak_kib) mp=$(get minimal_peak_kib)
-      enter_budget=$(awk -v m="$m" 'BEGIN { printf "%.1f", 0.5 * m }')
-      peak_budget=$(awk -v m="$mp" 'BEGIN { printf "%.0f", 0.15 * m }')
-      row window "Enter to picture (ms)" "$p" "<= 0.5 x $m = $enter_budget" "$(verdict "$p" "$enter_budget")"
-      row window "  minimal SDL2 program, start to frame (ms)" "$m" "" ""
-      row window "CPU while waiting $(get wait_seconds) s, utime+stime (ms)" "$(get wait_cpu_ms)" "<= $WAIT_CPU_BUDGET" \
+      fm=$(get floor_ms) fh=$(get floor_hwm_kib)
+      tr=$(get program_ms_ratio) pr=$(get program_hwm_ratio)
+      row time "Enter to picture, X11 window (ms)" "$(get program_ms)" "" ""
+      row time "  floor, start to frame (ms)" "$fm" "" ""
+      row time "  ratio" "$tr" "<= $WINDOW_TIME_RATIO" "$(verdict "$tr" "$WINDOW_TIME_RATIO")"
+      row time "  SDL2 window, Enter to picture (ms), ratio" "$(get sdl_ms)" "$(get sdl_ms_ratio) x the floor" ""
+      row time "  usual SDL2 program, start to frame (ms)" "$(get minimal_ms)" "" ""
+      row memory "Peak resident size, VmHWM, X11 window (KiB)" "$(get program_hwm_kib)" "" ""
+      row memory "  floor (KiB)" "$fh" "spread $(get floor_hwm_spread)" ""
+      row memory "  ratio" "$pr" "<= $WINDOW_PEAK_RATIO" "$(verdict "$pr" "$WINDOW_PEAK_RATIO")"
+      row memory "  SDL2 window (KiB), ratio" "$(get sdl_hwm_kib)" "$(get sdl_hwm_ratio) x the floor" ""
+      row memory "  usual SDL2 program (KiB)" "$(get minimal_hwm_kib)" "" ""
+      row memory "  ru_maxrss of the X11 window, the floor (KiB)" "$(get program_maxrss_kib)" "$(get floor_maxrss_kib)" ""
+      row objects "Shared objects mapped, X11 window" "$(get program_objects)" "<= $WINDOW_OBJECTS" \
+        "$(verdict "$(get program_objects)" "$WINDOW_OBJECTS")"
+      row objects "  floor, SDL2 window, usual SDL2 program" "$(get floor_objects)" \
+        "$(get sdl_objects), $(get minimal_objects)" ""
+      row cpu "CPU while waiting $(get wait_seconds) s, utime+stime (ms)" "$(get wait_cpu_ms)" "<= $WAIT_CPU_BUDGET" \
         "$(verdict "$(get wait_cpu_ms)" "$WAIT_CPU_BUDGET")"
-      row window "  the same from the threads' run times (ms)" "$(get wait_run_ms)" "<= $WAIT_CPU_BUDGET" \
+      row cpu "  the same from the threads' run times (ms)" "$(get wait_run_ms)" "<= $WAIT_CPU_BUDGET" \
         "$(verdict "$(get wait_run_ms)" "$WAIT_CPU_BUDGET")"
-      row window "Peak resident size (KiB)" "$pp" "<= 0.15 x $mp = $peak_budget" "$(verdict "$pp" "$peak_budget")"
-      row window "  VmHWM before the key (KiB)" "$(get wait_hwm_kib)" "<= $peak_budget" \
-        "$(verdict "$(get wait_hwm_kib)" "$peak_budget")"
-      row window "  minimal SDL2 program (KiB)" "$mp" "" ""
     else
       cat "$tmp/window.err"
-      row window "window measurements" "failed" "" MISSED
+      row any "window measurements" "failed" "" MISSED
     fi
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -153,10 +195,25 @@ tmux_await() {
   return 1
 }
 braille=$'\xe2[\xa0-\xa3]'
+# Ends what runs in the pane with KEY (q by default), else ends tmux.
 tmux_end() {
-  tmux_do send-keys q 2>/dev/null
+  tmux_do send-keys "${1:-q}" 2>/dev/null
   for _ in $(seq 100); do tmux_do has-session 2>/dev/null || return 0; sleep 0.05; done
   tmux_do kill-server 2>/dev/null
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+objects_of() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
+# Runs COMMAND in the pane, types 1 and Enter (after the menu, for the
+# program), and once the braille picture shows prints its VmHWM (KiB) and
+# the shared objects it maps; nothing when no picture came.
+terminal_run() {
+  local command=$1 menu=$2 pid
+  tmux_start "$command"
+  pid=$(tmux_do display -p '#{pane_pid}')
+  if { [ "$menu" = no ] || tmux_await "Central     4"; } && tmux_do send-keys 1 Enter && tmux_await "$braille"; then
+    echo "$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status") $(objects_of "$pid")"
+  fi
+  tmux_end "$([ "$menu" = no ] && echo Enter || echo q)"
 }
 # utime + stime in ms, and the sum of the threads' run times in ms.
 cpu_of() {
@@ -167,26 +224,53 @@ cpu_of() {
 
 if wants terminal; then
   echo
-  echo "In a 200 x 70 terminal (tmux, no window system)"
+  echo "In a 200 x 70 terminal (tmux, no window system), against the floor (medians of $TERMINAL_RUNS runs each, interleaved)"
   if ! have tmux; then
     echo "  skipped: no tmux"
   else
+    bytes=""
     if ! have strace; then
-      echo "  the picture's write: skipped, no strace"
+      echo "  the picture's write and the floor: skipped, no strace"
     else
-      tmux_start "strace -o $tmp/trace -e trace=write -s 0 $program"
+      tmux_start "strace -o $tmp/trace -e trace=write -e write=1 -s 0 $program"
       if tmux_await "Central     4" && tmux_do send-keys 1 Enter && tmux_await "$braille"; then
         tmux_end
         # Writes of a kilobyte or more: the dialogue's lines are far shorter.
         read -r count largest < <(awk '/^write\(1,/ { n = $NF + 0; if (n >= 1024) { c++; if (n > m) m = n } }
                                         END { print c + 0, m + 0 }' "$tmp/trace")
-        row terminal "Writes of the picture" "$count" "1" "$([ "$count" = 1 ] && echo ok || echo MISSED)"
-        row terminal "Bytes of that write" "$largest" "<= $TERMINAL_WRITE_BUDGET" \
+        row count "Writes of the picture" "$count" "1" "$([ "$count" = 1 ] && echo ok || echo MISSED)"
+        row count "Bytes of that write" "$largest" "<= $TERMINAL_WRITE_BUDGET" \
           "$(verdict "$largest" "$TERMINAL_WRITE_BUDGET")"
+        # Every byte the program wrote to its terminal, for the floor to write.
+        perl -ne 'if (/^ \| [0-9a-f]{5}  (.{49})/) { ($h = $1) =~ s/\s+//g; print pack("H*", $h) }' "$tmp/trace" \
+          >"$tmp/terminal.bytes"
+        bytes="$tmp/terminal.bytes"
       else
         tmux_end
-        row terminal "the picture's write" "no picture" "" MISSED
+        row any "the picture's write" "no picture" "" MISSED
       fi
+    fi
+    : >"$tmp/program.runs"
+    : >"$tmp/floor.runs"
+    for _ in $(seq "$TERMINAL_RUNS"); do
+      terminal_run "$program" yes >>"$tmp/program.runs"
+      [ -n "$bytes" ] && terminal_run "$bin/floor_terminal $bytes" no >>"$tmp/floor.runs"
+    done
+    if [ ! -s "$tmp/program.runs" ]; then
+      row any "the terminal runs" "no picture" "" MISSED
+    else
+      ph=$(awk '{ print $1 }' "$tmp/program.runs" | median)
+      po=$(awk '{ print $2 }' "$tmp/program.runs" | median)
+      row memory "Peak resident size, VmHWM before the key (KiB)" "$ph" "" ""
+      if [ -s "$tmp/floor.runs" ]; then
+        fh=$(awk '{ print $1 }' "$tmp/floor.runs" | median)
+        spread=$(awk '{ v[NR] = $1 } END { lo = hi = v[1]; for (i in v) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
+                      printf "%.3f", (hi - lo) / lo }' "$tmp/floor.runs")
+        tr=$(ratio "$ph" "$fh")
+        row memory "  floor (KiB)" "$fh" "spread $spread" ""
+        row memory "  ratio" "$tr" "<= $TERMINAL_PEAK_RATIO" "$(verdict "$tr" "$TERMINAL_PEAK_RATIO")"
+      fi
+      row objects "Shared objects mapped" "$po" "<= $TERMINAL_OBJECTS" "$(verdict "$po" "$TERMINAL_OBJECTS")"
     fi
     tmux_start "$program"
     pid=$(tmux_do display -p '#{pane_pid}')
@@ -196,19 +280,16 @@ if wants terminal; then
       sleep "$WAIT"
       read -r stat1 run1 < <(cpu_of "$pid")
       waited=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
       tmux_end
       cpu=$(awk -v a="$stat0" -v b="$stat1" 'BEGIN { printf "%.1f", b - a }')
       run=$(awk -v a="$run0" -v b="$run1" 'BEGIN { printf "%.3f", b - a }')
-      row terminal "CPU while waiting $waited s, utime+stime (ms)" "$cpu" "<= $WAIT_CPU_BUDGET" \
+      row cpu "CPU while waiting $waited s, utime+stime (ms)" "$cpu" "<= $WAIT_CPU_BUDGET" \
         "$(verdict "$cpu" "$WAIT_CPU_BUDGET")"
-      row terminal "  the same from the threads' run times (ms)" "$run" "<= $WAIT_CPU_BUDGET" \
+      row cpu "  the same from the threads' run times (ms)" "$run" "<= $WAIT_CPU_BUDGET" \
         "$(verdict "$run" "$WAIT_CPU_BUDGET")"
-      row terminal "Peak resident size, VmHWM before the key (KiB)" "$hwm" "<= $TERMINAL_PEAK_BUDGET" \
-        "$(verdict "$hwm" "$TERMINAL_PEAK_BUDGET")"
     else
       tmux_end
-      row terminal "the terminal run" "no picture" "" MISSED
+      row any "the terminal's wait" "no picture" "" MISSED
     fi
   fi
 fi

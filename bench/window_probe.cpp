@@ -1,18 +1,28 @@
-// Start-up, waiting and memory of the window, against a minimal SDL2 program.
+// Start-up, waiting and memory of the window, against the floor of this
+// stack and the usual SDL2 program.
 //
-//   window_probe PROJECTIONS MINIMAL_SDL RUNS WAIT_SECONDS
+//   window_probe PROJECTIONS FLOOR MINIMAL_SDL RUNS WAIT_SECONDS
 //
-// On the X server that DISPLAY names, runs PROJECTIONS and MINIMAL_SDL in
-// turn, RUNS times each after one unrecorded warm-up of each, and prints:
-//   - for PROJECTIONS, the time from writing the Enter of the menu answer
+// On the X server that DISPLAY names, runs in turn, RUNS times each after
+// one unrecorded warm-up of each:
+//   program  PROJECTIONS as it chooses its window (the direct X11 one)
+//   floor    FLOOR, a C program on libX11 alone (bench/floor_xlib.c)
+//   sdl      PROJECTIONS --display sdl
+//   minimal  MINIMAL_SDL, written the usual way with a renderer
+// and prints, for each:
+//   - the time: for PROJECTIONS from writing the Enter of the menu answer
 //     "1" on its standard input to its window showing the complete picture;
-//   - for MINIMAL_SDL, the time from just before it is started to its window
-//     showing its complete white frame;
-//   - the peak resident size of every run (ru_maxrss of the ended process);
-//   - then, in one more run of PROJECTIONS, the CPU time it uses while it
-//     waits for the key, over WAIT_SECONDS, and its VmHWM before it ends.
-// The output is lines of "name value" for bench/run.sh. PROBE_DEBUG=1 in
-// the environment also prints every change and check on standard error.
+//     for FLOOR and MINIMAL_SDL from just before they are started to their
+//     window showing its complete white frame;
+//   - VmHWM, the peak resident size, read from /proc when the picture is
+//     complete (the figure to compare: a child's ru_maxrss, also printed,
+//     counts what the parent had when it forked);
+//   - the number of distinct shared objects mapped then;
+// then, in one more run of PROJECTIONS, the CPU time it uses while it waits
+// for the key, over WAIT_SECONDS, and its VmHWM before it ends.
+// The output is lines of "name value" for bench/run.sh: medians over the
+// runs, and the ratios of the medians to the floor's. PROBE_DEBUG=1 in the
+// environment also prints every change and check on standard error.
 //
 // A window's picture counts as shown when the window's contents, read back
 // from the server, equal the expected pixels exactly. The time taken is the
@@ -40,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,9 +253,12 @@ struct Child {
   int out = -1;  // the read end of its standard output
 };
 
-Child Start(const char* program) {
+Child Start(const std::vector<std::string>& argv) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) Die("no pipes");
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   Child c;
   c.pid = fork();
   if (c.pid < 0) Die("no fork");
@@ -252,7 +266,7 @@ Child Start(const char* program) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    execl(program, program, static_cast<char*>(nullptr));
+    execv(args[0], args.data());
     _exit(127);
   }
   close(in[0]);
@@ -276,7 +290,7 @@ void AwaitOutput(const Child& c, const std::string& text, double limit) {
   }
 }
 
-// Ends the child and returns its peak resident size in KiB, or -1.
+// Ends the child and returns its ru_maxrss in KiB, or -1.
 long Finish(Child& c, Watcher& watch, bool byKey, int& exitCode) {
   int status = 0;
   rusage usage{};
@@ -296,37 +310,70 @@ long Finish(Child& c, Watcher& watch, bool byKey, int& exitCode) {
   return usage.ru_maxrss;
 }
 
+long ReadHwmKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// The distinct shared objects that `pid` has mapped.
+long SharedObjects(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> objects;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (path.find(".so") != std::string::npos) objects.insert(path);
+  }
+  return static_cast<long>(objects.size());
+}
+
 struct Run {
   double ms = 0;
-  long peakKiB = 0;
+  long hwmKiB = 0;
+  long maxrssKiB = 0;
+  long objects = 0;
 };
 
-Run RunProgram(const char* program, Watcher& watch, const Pixels& expected) {
+Run RunProgram(const std::vector<std::string>& argv, Watcher& watch, const Pixels& expected) {
   watch.Reset(expected);
-  Child c = Start(program);
+  Child c = Start(argv);
   AwaitOutput(c, "Central     4\n", Now() + StartLimitSeconds);
   const double begin = [&] {
     if (write(c.in, "1\n", 2) != 2) Die("the answer could not be written");
     return Now();
   }();
   const double shown = watch.WaitForPicture(c.pid, Now() + StartLimitSeconds);
+  Run run;
+  run.hwmKiB = ReadHwmKiB(c.pid);
+  run.objects = SharedObjects(c.pid);
   int code = 0;
-  const long peak = Finish(c, watch, true, code);
+  run.maxrssKiB = Finish(c, watch, true, code);
   if (shown == 0) Die("the program's picture was not shown");
   if (code != 0) Die("the program ended with " + std::to_string(code));
-  return Run{(shown - begin) * 1000, peak};
+  run.ms = (shown - begin) * 1000;
+  return run;
 }
 
-Run RunMinimal(const char* program, Watcher& watch, const Pixels& white) {
+// A program that shows a white frame as soon as it starts; SIGTERM ends it.
+Run RunFrame(const char* program, Watcher& watch, const Pixels& white) {
   watch.Reset(white);
   const double begin = Now();
-  Child c = Start(program);
+  Child c = Start({program});
   const double shown = watch.WaitForPicture(c.pid, Now() + StartLimitSeconds);
+  Run run;
+  run.hwmKiB = ReadHwmKiB(c.pid);
+  run.objects = SharedObjects(c.pid);
   int code = 0;
-  const long peak = Finish(c, watch, false, code);
-  if (shown == 0) Die("the minimal SDL2 program's frame was not shown");
-  if (code != 0) Die("the minimal SDL2 program ended with " + std::to_string(code));
-  return Run{(shown - begin) * 1000, peak};
+  run.maxrssKiB = Finish(c, watch, false, code);
+  if (shown == 0) Die(std::string(program) + ": its frame was not shown");
+  if (code != 0 && code != 128 + SIGTERM) Die(std::string(program) + " ended with " + std::to_string(code));
+  run.ms = (shown - begin) * 1000;
+  return run;
 }
 
 // CPU time of the whole process (every thread), from /proc: utime + stime
@@ -359,56 +406,75 @@ Cpu ReadCpu(pid_t pid) {
   return cpu;
 }
 
-long ReadHwmKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct Series {
+  const char* name;
+  std::vector<double> ms, hwm, maxrss, objects;
+  void Add(const Run& r) {
+    ms.push_back(r.ms);
+    hwm.push_back(static_cast<double>(r.hwmKiB));
+    maxrss.push_back(static_cast<double>(r.maxrssKiB));
+    objects.push_back(static_cast<double>(r.objects));
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: window_probe PROJECTIONS MINIMAL_SDL RUNS WAIT_SECONDS\n");
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: window_probe PROJECTIONS FLOOR MINIMAL_SDL RUNS WAIT_SECONDS\n");
     return 2;
   }
-  const char* projections = argv[1];
-  const char* minimal = argv[2];
-  const int runs = std::max(1, std::atoi(argv[3]));
-  const int waitSeconds = std::max(1, std::atoi(argv[4]));
+  const std::string projections = argv[1];
+  const char* floor = argv[2];
+  const char* minimal = argv[3];
+  const int runs = std::max(1, std::atoi(argv[4]));
+  const int waitSeconds = std::max(1, std::atoi(argv[5]));
   signal(SIGPIPE, SIG_IGN);
   XSetErrorHandler(IgnoreXError);
 
   const Pixels picture = ProgramPicture();
   const Pixels white(static_cast<size_t>(Width) * Height, 1);
   Watcher watch;
+  const std::vector<std::string> direct = {projections}, sdl = {projections, "--display", "sdl"};
 
-  RunProgram(projections, watch, picture);
-  RunMinimal(minimal, watch, white);
-  std::vector<double> programMs, minimalMs, programPeak, minimalPeak;
+  RunProgram(direct, watch, picture);
+  RunFrame(floor, watch, white);
+  RunProgram(sdl, watch, picture);
+  RunFrame(minimal, watch, white);
+  Series series[4] = {{"program", {}, {}, {}, {}}, {"floor", {}, {}, {}, {}}, {"sdl", {}, {}, {}, {}}, {"minimal", {}, {}, {}, {}}};
   for (int i = 1; i <= runs; ++i) {
-    const Run p = RunProgram(projections, watch, picture);
-    const Run m = RunMinimal(minimal, watch, white);
-    std::printf("run %d program_ms %.2f program_peak_kib %ld minimal_ms %.2f minimal_peak_kib %ld\n", i, p.ms,
-                p.peakKiB, m.ms, m.peakKiB);
+    const Run r[4] = {RunProgram(direct, watch, picture), RunFrame(floor, watch, white), RunProgram(sdl, watch, picture),
+                      RunFrame(minimal, watch, white)};
+    std::printf("run %d", i);
+    for (int k = 0; k < 4; ++k) {
+      series[k].Add(r[k]);
+      std::printf(" %s_ms %.2f %s_hwm_kib %ld", series[k].name, r[k].ms, series[k].name, r[k].hwmKiB);
+    }
+    std::printf("\n");
     std::fflush(stdout);
-    programMs.push_back(p.ms), programPeak.push_back(static_cast<double>(p.peakKiB));
-    minimalMs.push_back(m.ms), minimalPeak.push_back(static_cast<double>(m.peakKiB));
   }
-  std::printf("program_ms %.2f\nminimal_ms %.2f\nprogram_peak_kib %.0f\nminimal_peak_kib %.0f\n", Median(programMs),
-              Median(minimalMs), Median(programPeak), Median(minimalPeak));
+  for (const Series& s : series)
+    std::printf("%s_ms %.2f\n%s_hwm_kib %.0f\n%s_maxrss_kib %.0f\n%s_objects %.0f\n", s.name, Median(s.ms), s.name,
+                Median(s.hwm), s.name, Median(s.maxrss), s.name, Median(s.objects));
+  const double floorMs = Median(series[1].ms), floorHwm = Median(series[1].hwm);
+  std::printf("program_ms_ratio %.3f\nprogram_hwm_ratio %.3f\nsdl_ms_ratio %.3f\nsdl_hwm_ratio %.3f\n",
+              Median(series[0].ms) / floorMs, Median(series[0].hwm) / floorHwm, Median(series[2].ms) / floorMs,
+              Median(series[2].hwm) / floorHwm);
+  // The spread of the peak size from run to run, as a share of its median.
+  for (const Series& s : {series[0], series[1]}) {
+    const auto [low, high] = std::minmax_element(s.hwm.begin(), s.hwm.end());
+    std::printf("%s_hwm_spread %.3f\n", s.name, (*high - *low) / Median(s.hwm));
+  }
 
   // The wait: the picture is up and nothing happens for WAIT_SECONDS.
   watch.Reset(picture);
-  Child c = Start(projections);
+  Child c = Start(direct);
   AwaitOutput(c, "Central     4\n", Now() + StartLimitSeconds);
   if (write(c.in, "1\n", 2) != 2) Die("the answer could not be written");
   if (watch.WaitForPicture(c.pid, Now() + StartLimitSeconds) == 0) Die("the program's picture was not shown");

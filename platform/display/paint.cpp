@@ -34,6 +34,20 @@ Range SourceRange(int d, int screen, int source) {
   return Range{b, std::max(e, b + 1)};
 }
 
+// One picture row at scale 1, four bytes a pixel, what nearly every screen
+// has: a select and a store for each pixel, which the compiler does several
+// pixels at a time (the rows never overlap).
+void SelectRow(const uint8_t* __restrict__ source, int count, const PixelBytes& inkBytes, const PixelBytes& groundBytes,
+               uint8_t* __restrict__ out) {
+  uint32_t ink, ground;
+  std::memcpy(&ink, inkBytes.b, 4);
+  std::memcpy(&ground, groundBytes.b, 4);
+  for (int c = 0; c < count; ++c) {
+    const uint32_t v = source[c] ? ink : ground;
+    std::memcpy(out + static_cast<size_t>(c) * 4, &v, 4);
+  }
+}
+
 // B bytes a pixel, fixed at compile time, so that each pixel is one store.
 template <int B>
 class RowPainter {
@@ -50,7 +64,9 @@ class RowPainter {
     Ground(out, 0, place_.x);
     const uint8_t* source = fb_.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(fb_.width);
     uint8_t* p = out + static_cast<size_t>(place_.x) * B;
-    if (scale == 1) {
+    if (scale == 1 && B == 4) {
+      SelectRow(source, fb_.width, colour_[1], colour_[0], p);
+    } else if (scale == 1) {
       for (int c = 0; c < fb_.width; ++c, p += B) std::memcpy(p, colour_[source[c] != 0].b, B);
     } else {
       for (int c = 0; c < fb_.width; ++c) {
