@@ -1,5 +1,6 @@
 #include "platform/graph/drivers.h"
 
+#include "platform/drivers/file/file_display.h"
 #include "platform/drivers/memory/memory.h"
 #include "platform/drivers/terminal/terminal_display.h"
 #include "platform/graph/graph.h"
@@ -10,13 +11,15 @@
 namespace {
 
 // The in-memory screen first: a test that selects it wants it whatever
-// else is there. Then a window, then the terminal.
+// else is there. Then a window, then the terminal. The file display is
+// never present, so detection passes it by: only its number starts it.
 constexpr DriverEntry Table[] = {
     {MemoryDriver, &MemoryDisplayDriver},
 #if PROJECTIONS_HAVE_SDL
     {WindowDriver, &WindowDisplayDriver},
 #endif
     {TerminalDriver, &TerminalDisplayDriver},
+    {FileDriver, &FileDisplayDriver},
 };
 
 }  // namespace
