@@ -18,19 +18,20 @@ struct Cell {
   int x, y, length;
 };
 
-void Number(std::string& out, long long v) {
+// Whatever the locale says of numbers.
+std::string Number(long long v) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-  out.append(digits, end);
+  return std::string(digits, end);
 }
 
 // The centre of pixel v, v + 0.5, written exactly.
-void Centre(std::string& out, int v) {
+std::string Centre(int v) {
   const long long twice = 2LL * v + 1;
-  if (twice < 0) out += '-';
-  Number(out, (twice < 0 ? -twice : twice) / 2);
-  out += ".5";
+  return (twice < 0 ? "-" : "") + Number((twice < 0 ? -twice : twice) / 2) + ".5";
 }
+
+std::string Centres(int x, int y) { return Centre(x) + " " + Centre(y); }
 
 bool IsPoint(const DrawCall& c) { return c.kind == DrawCall::LineCall && c.x1 == c.x2 && c.y1 == c.y2; }
 
@@ -83,7 +84,7 @@ std::vector<DrawCall> Lines(const std::vector<DrawCall>& calls) {
 }  // namespace
 
 std::string EncodeSvg(const Drawing& picture, bool invert) {
-  const std::string w = std::to_string(picture.pixels->width), h = std::to_string(picture.pixels->height);
+  const std::string w = Number(picture.pixels->width), h = Number(picture.pixels->height);
   const char* ground = invert ? "#fff" : "#000";
   const char* ink = invert ? "#000" : "#fff";
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -94,39 +95,20 @@ std::string EncodeSvg(const Drawing& picture, bool invert) {
   out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + ground + "\"/>\n";
   const std::vector<DrawCall>& calls = CallsOf(picture);
   std::string lines;
-  for (const DrawCall& c : Lines(calls)) {
-    lines += 'M';
-    Centre(lines, c.x1);
-    lines += ' ';
-    Centre(lines, c.y1);
-    lines += 'L';
-    Centre(lines, c.x2);
-    lines += ' ';
-    Centre(lines, c.y2);
-    lines += '\n';
-  }
+  for (const DrawCall& c : Lines(calls)) lines += "M" + Centres(c.x1, c.y1) + "L" + Centres(c.x2, c.y2) + "\n";
   if (!lines.empty())
     out += std::string("<path fill=\"none\" stroke=\"") + ink + "\" stroke-width=\"1\" stroke-linecap=\"square\" d=\"\n" +
            lines + "\"/>\n";
   std::string cells;
-  for (const Cell& c : Cells(calls)) {
-    cells += 'M';
-    Number(cells, c.x);
-    cells += ' ';
-    Number(cells, c.y);
-    cells += 'h';
-    Number(cells, c.length);
-    cells += "v1h-";
-    Number(cells, c.length);
-    cells += "z\n";
-  }
+  for (const Cell& c : Cells(calls))
+    cells += "M" + Number(c.x) + " " + Number(c.y) + "h" + Number(c.length) + "v1h-" + Number(c.length) + "z\n";
   if (!cells.empty()) out += std::string("<path fill=\"") + ink + "\" d=\"\n" + cells + "\"/>\n";
   out += "</svg>\n";
   return out;
 }
 
 std::string EncodePdf(const Drawing& picture, bool invert) {
-  const std::string w = std::to_string(picture.pixels->width), h = std::to_string(picture.pixels->height);
+  const std::string w = Number(picture.pixels->width), h = Number(picture.pixels->height);
   const char* ground = invert ? "1" : "0";
   const char* ink = invert ? "0" : "1";
   // Pixel coordinates from here on: one point a pixel, y downwards. The
@@ -135,26 +117,10 @@ std::string EncodePdf(const Drawing& picture, bool invert) {
   content += std::string(ground) + " g 0 0 " + w + " " + h + " re f\n";
   const std::vector<DrawCall>& calls = CallsOf(picture);
   std::string lines;
-  for (const DrawCall& c : Lines(calls)) {
-    Centre(lines, c.x1);
-    lines += ' ';
-    Centre(lines, c.y1);
-    lines += " m ";
-    Centre(lines, c.x2);
-    lines += ' ';
-    Centre(lines, c.y2);
-    lines += " l\n";
-  }
+  for (const DrawCall& c : Lines(calls)) lines += Centres(c.x1, c.y1) + " m " + Centres(c.x2, c.y2) + " l\n";
   if (!lines.empty()) content += std::string(ink) + " G 1 w 2 J\n" + lines + "S\n";
   std::string cells;
-  for (const Cell& c : Cells(calls)) {
-    Number(cells, c.x);
-    cells += ' ';
-    Number(cells, c.y);
-    cells += ' ';
-    Number(cells, c.length);
-    cells += " 1 re\n";
-  }
+  for (const Cell& c : Cells(calls)) cells += Number(c.x) + " " + Number(c.y) + " " + Number(c.length) + " 1 re\n";
   if (!cells.empty()) content += std::string(ink) + " g\n" + cells + "f\n";
 
   const std::string objects[] = {
