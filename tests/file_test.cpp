@@ -5,7 +5,6 @@
 // back the very pixels; SVG and PDF, drawn at the picture's size, must
 // match them within the width of a line, and exactly where the drawing is
 // only horizontal and vertical lines and text.
-#include <png.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,16 +23,11 @@
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
 #include "platform/testing.h"
+#include "tests/picture_readers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A grey picture: 0 black to 255 white, row after row.
-struct Raster {
-  int width = 0, height = 0;
-  std::vector<int> grey;
-};
 
 // What was drawn: the pixels (0 or 1) and the calls, as the graphics layer
 // holds them.
@@ -42,44 +36,6 @@ struct Drawn {
   std::vector<int> pixels;
   std::vector<DrawCall> calls;
 };
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// libpng's simplified reader, to 8-bit RGBA whatever the file holds.
-bool ReadPng(const std::string& path, Raster& r) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
-  r.width = static_cast<int>(image.width);
-  r.height = static_cast<int>(image.height);
-  r.grey.clear();
-  for (size_t i = 0; i < rgba.size(); i += 4) r.grey.push_back((rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3);
-  return true;
-}
-
-// The binary PGM that pdftoppm writes: "P5", width, height, 255, bytes.
-bool ReadPgm(const std::string& path, Raster& r) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  in >> magic >> r.width >> r.height >> maxValue;
-  in.get();
-  if (magic != "P5" || maxValue != 255 || !in) return false;
-  std::vector<char> bytes(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in) return false;
-  r.grey.assign(bytes.begin(), bytes.end());
-  for (int& g : r.grey) g &= 0xff;
-  return true;
-}
 
 // Runs `command`; true when it exits 0 and says nothing on standard error.
 bool RunTool(const std::string& command, const std::string& errors, std::string& said) {
