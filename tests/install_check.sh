@@ -194,16 +194,19 @@ check_package() {
     fail "packaging/changelog's newest entry is not $version"
 
   # Every library the program needs, found independently (the package that
-  # holds each NEEDED object), is a dependency with a lowest version, as
-  # dpkg-shlibdeps writes them.
+  # holds each NEEDED object), is a dependency, and the C library's has the
+  # lowest version that the symbols in use call for, as only dpkg-shlibdeps
+  # works it out.
   local depends library path owner
   depends=$(field Depends)
   for library in $(readelf -dW "$build/projections" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(ldd "$build/projections" | awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }')
     [ -n "$path" ] || fail "$library is not found on this machine"
     owner=$(owning_package "$path")
-    [[ ", $depends," == *", $owner (>= "* ]] || fail "$library ($owner) is not in Depends: $depends"
+    [[ ", $depends," == *", $owner,"* || ", $depends," == *", $owner ("* ]] ||
+      fail "$library ($owner) is not in Depends: $depends"
   done
+  [[ ", $depends," == *", libc6 (>= "* ]] || fail "no lowest version of libc6 in Depends: $depends"
 
   # The files, owned by root, with Debian's modes; the program stripped.
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $2, $6 }' | sort >"$tmp/listing"
