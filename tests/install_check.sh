@@ -76,7 +76,7 @@ check_manual() {
   grep -qxF ".TH \"projections\" \"1\" \"$day\" \"projections $version\"" "$page" ||
     fail "the page's title line is not dated $day and versioned $version: $(grep '^\.TH' "$page")"
 
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS DISPLAYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS EXPLORING DISPLAYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
     grep -qx "$section" "$tmp/page.txt" || fail "the page has no section $section"
   done
   grep -qx '       -o, --output FILE' "$tmp/page.txt" || fail "the page does not describe --output"
@@ -95,6 +95,12 @@ check_manual() {
   option_names <"$tmp/help.txt" >"$tmp/help-names.txt"
   option_names <"$tmp/headings.txt" >"$tmp/page-names.txt"
   diff "$tmp/help-names.txt" "$tmp/page-names.txt" >&2 || fail "--help and the page's OPTIONS name different options"
+  # Each key of the page's EXPLORING is one that --help names.
+  local key
+  while IFS= read -r key; do
+    grep -qw -- "$key" "$tmp/help.txt" || fail "the page's key '$key' is not in --help"
+  done < <(page_headings "$page" EXPLORING | sed 's/, /\n/g')
+  [ "$(page_headings "$page" EXPLORING | wc -l)" -ge 5 ] || fail "too few keys in the page's EXPLORING"
   sed -n '/^Exit status/,$p' "$tmp/help.txt" | grep -oE '\b[0-9]+\b' | sort -n >"$tmp/help-codes.txt"
   page_headings "$page" "EXIT STATUS" | sort -n >"$tmp/page-codes.txt"
   diff "$tmp/help-codes.txt" "$tmp/page-codes.txt" >&2 || fail "--help and the page's EXIT STATUS give different codes"
