@@ -35,6 +35,7 @@ remove() {
 }
 work=$(mktemp -d)
 trap 'remove; rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
 # apt reads a local package as its own unprivileged user.
 chmod 755 "$work"
 install -m 644 "$deb" "$work/"
