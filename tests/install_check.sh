@@ -214,6 +214,21 @@ check_package() {
   done
   [[ ", $depends," == *", libc6 (>= "* ]] || fail "no lowest version of libc6 in Depends: $depends"
 
+  # A library that the program opens itself is named in its text but is
+  # not NEEDED; its package is recommended, and nothing else is.
+  local needed multiarch recommends wanted="" name
+  needed=$(readelf -dW "$build/projections" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  for library in $(strings -a "$build/projections" | grep -xE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+' | sort -u); do
+    grep -qxF "$library" <<<"$needed" && continue
+    path=/usr/lib/$multiarch/$library
+    [ -e "$path" ] || fail "$library, which the program opens, is not found on this machine"
+    wanted="$wanted $(owning_package "$path")"
+  done
+  recommends=$(field Recommends | tr -d ' ' | tr ',' ' ')
+  [ "$(printf '%s\n' $wanted | sort -u | xargs)" = "$(printf '%s\n' $recommends | sed 's/(.*//' | sort -u | xargs)" ] ||
+    fail "Recommends is '$(field Recommends)', the libraries that the program opens are in:$wanted"
+
   # The files, owned by root, with Debian's modes; the program stripped.
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $2, $6 }' | sort >"$tmp/listing"
   diff <(expected_files ./usr | sed 's/^[0-9]* \(.*\)/root\/root \1/' | sort) <(awk '{ print $1, $2 }' "$tmp/listing") >&2 ||
