@@ -214,12 +214,18 @@ check_package() {
   done
   [[ ", $depends," == *", libc6 (>= "* ]] || fail "no lowest version of libc6 in Depends: $depends"
 
-  # A library that the program opens itself is named in its text but is
-  # not NEEDED; its package is recommended, and nothing else is.
-  local needed multiarch recommends wanted="" name
+  # A library that the program opens itself is not NEEDED: it is one that
+  # the dynamic loader opens for the program while it writes a PNG, or one
+  # that the program names in its text. Its package is recommended, and
+  # nothing else is.
+  local needed multiarch recommends wanted="" opened
   needed=$(readelf -dW "$build/projections" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  for library in $(strings -a "$build/projections" | grep -xE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+' | sort -u); do
+  LD_DEBUG=files "$build/projections" --view isometric -o "$tmp/loaded.png" </dev/null 2>"$tmp/loader.log" ||
+    fail "writing a PNG: $(grep -v 'file=\|link map\|calling\|^ *[0-9]*:[[:space:]]*$' "$tmp/loader.log" | head -n 5)"
+  opened=$(sed -n 's/.*file=\([^ ]*\) \[0\];  dynamically loaded by .*/\1/p' "$tmp/loader.log")
+  for library in $( (echo "$opened"; strings -a "$build/projections" |
+      grep -xE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+') | grep . | sort -u); do
     grep -qxF "$library" <<<"$needed" && continue
     path=/usr/lib/$multiarch/$library
     [ -e "$path" ] || fail "$library, which the program opens, is not found on this machine"

@@ -55,15 +55,17 @@ warnings=$(MANWIDTH=80 man --warnings projections 2>&1 >"$work/page.txt") || fai
 grep -q -- '--output FILE' "$work/page.txt" || fail "the installed page does not describe --output"
 
 step "the installed program draws"
-# The picture files come from the file display: until it is in the build
-# these two stay off (PROJECTIONS_FILE_PICTURES=1 turns them on).
-if [ "${PROJECTIONS_FILE_PICTURES:-0}" = 1 ]; then
-  projections --view isometric -o "$work/isometric.png" </dev/null
-  file "$work/isometric.png" | grep -q "PNG image data, 640 x 480" || fail "isometric.png: $(file "$work/isometric.png")"
-  printf '4\n150 150 120\n' | projections -o "$work/central.svg" >"$work/dialogue.txt"
-  grep -q "Enter coordinates of the centre of designing" "$work/dialogue.txt" || fail "the dialogue did not ask for the centre"
-  grep -q "<svg" "$work/central.svg" || fail "central.svg is no SVG picture"
-fi
+# A PNG: its signature, then the IHDR chunk with 640 and 480 as 32-bit
+# big-endian numbers.
+projections --view isometric -o "$work/isometric.png" </dev/null
+[ "$(od -An -tu1 -N24 "$work/isometric.png" | xargs)" = \
+  "137 80 78 71 13 10 26 10 0 0 0 13 73 72 68 82 0 0 2 128 0 0 1 224" ] || fail "isometric.png is no 640 x 480 PNG"
+# The dialogue from a pipe, and the picture to a file that an independent
+# reader draws at its size.
+printf '4\n150 150 120\n' | projections -o "$work/central.svg" >"$work/dialogue.txt"
+grep -q "Enter coordinates of the centre of designing" "$work/dialogue.txt" || fail "the dialogue did not ask for the centre"
+rsvg-convert "$work/central.svg" -o "$work/central.png" || fail "central.svg does not draw"
+[ "$(od -An -tu1 -j16 -N8 "$work/central.png" | xargs)" = "0 0 2 128 0 0 1 224" ] || fail "central.svg is not 640 x 480"
 # The dialogue from a pipe: an answer of the wrong form ends it with 106.
 code=0
 printf 'x\n' | projections >"$work/dialogue.txt" 2>&1 || code=$?
