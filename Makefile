@@ -1,11 +1,14 @@
 # make        build the program into build/
 # make run    install what is missing, build, and start the program
 # make test   install what is missing, build, and run every test
+# make install     build, and install into PREFIX (/usr/local), below DESTDIR if set
+# make package     build, and make the Debian package $(BUILD)/projections_VERSION_ARCH.deb
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps clean
+.PHONY: all build run test install package deps clean
 
 all: build
 
@@ -23,6 +26,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

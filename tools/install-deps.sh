@@ -6,7 +6,7 @@
 #   sh tools/install-deps.sh                 what make and make test need
 #   sh tools/install-deps.sh valgrind strace  and these as well
 set -e
-packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libxcb1-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux $*"
+packages="build-essential cmake pkg-config scdoc man-db libsdl2-dev libx11-dev libxcb1-dev libpng-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux librsvg2-bin poppler-utils $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,6 @@
 #include "platform/graph/drivers.h"
 
+#include "platform/drivers/file/file_display.h"
 #include "platform/drivers/memory/memory.h"
 #include "platform/drivers/terminal/terminal_display.h"
 #include "platform/graph/graph.h"
@@ -14,7 +15,8 @@ namespace {
 
 // The in-memory screen first: a test that selects it wants it whatever
 // else is there. Then the windows, the direct X11 one before SDL2, then
-// the terminal.
+// the terminal. The file display is never present, so detection passes it
+// by: only its number starts it.
 constexpr DriverEntry Table[] = {
     {MemoryDriver, &MemoryDisplayDriver, false},
 #if PROJECTIONS_HAVE_X11
@@ -24,6 +26,7 @@ constexpr DriverEntry Table[] = {
     {SdlDriver, &SdlDisplayDriver, true},
 #endif
     {TerminalDriver, &TerminalDisplayDriver, false},
+    {FileDriver, &FileDisplayDriver, false},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 // mode's largest colour). Drawing overwrites; nothing is ever erased.
 //
 // Drawing goes into a framebuffer. A display driver shows it: a window, the
-// terminal, or nothing at all (the in-memory driver of the tests); see
+// terminal, a file, or nothing at all (the in-memory driver of the tests); see
 // platform/display/display.h. The finished picture reaches the screen
 // before the program waits for a key (see ReadKey in platform/keys).
 #pragma once
@@ -19,11 +19,13 @@
 
 // Driver numbers for InitGraph. Detect tries, in this order, the in-memory
 // driver when a test has selected it, the X11 window when an X display is
-// named (DISPLAY), the SDL2 window when a Wayland compositor is named
-// and its socket is there (WAYLAND_DISPLAY), and the terminal when standard output is one; the
-// first that starts is used. WindowDriver is the best window driver there
-// is: X11, else SDL2, each tried when it is present (the first of them says
-// why when none is). A driver that is left out of the build is not there.
+// named (DISPLAY), the SDL2 window when a Wayland compositor is named and
+// its socket is there (WAYLAND_DISPLAY), and the terminal when standard
+// output is one; the first that starts is used. WindowDriver is the best
+// window driver there is: X11, else SDL2, each tried when it is present
+// (the first of them says why when none is). A driver that is left out of
+// the build is not there. The file driver (a PNG, SVG or PDF file; see
+// platform/drivers/file) is never detected: it starts only when named.
 inline constexpr int16_t Detect = 0;
 inline constexpr int16_t WindowDriver = 1;
 inline constexpr int16_t TerminalDriver = 2;

@@ -65,6 +65,17 @@ void RestoreTerminal();
 // The break request itself: restores the terminal and ends with code 255.
 [[noreturn]] void BreakStop();
 
+// A file that must not outlive the process if a signal ends it: the
+// temporary file of a picture being written. While a path is set, the break
+// request and the fatal-signal handlers above remove that file before the
+// process ends; nothing else does, so whoever set it removes or renames the
+// file itself on every other way out and then clears it (an empty path).
+// Kept in a fixed buffer, so that a handler can use it: a path of 4096
+// bytes or more (longer than the system opens anyway) is not kept, and the
+// call returns false. Set it with the handled signals blocked
+// (TerminalSignalsBlocked below) between making the file and naming it here.
+bool SetTerminalCleanupPath(std::string_view path);
+
 // A descriptor that becomes readable when the terminal changes under the
 // picture: its size (SIGWINCH), or the process continued after a stop.
 // Watched from the first call on; DrainTerminalChanges empties it. -1 when

@@ -21,6 +21,8 @@ struct termios keyModes;    // the same without line editing and echo
 volatile sig_atomic_t currentMode = static_cast<sig_atomic_t>(InputMode::Lines);
 char restoreText[256];
 volatile sig_atomic_t restoreLength = 0;
+char cleanupPath[4096];
+volatile sig_atomic_t haveCleanupPath = 0;
 int changes[2] = {-1, -1};  // the self-pipe of TerminalChanges
 volatile sig_atomic_t changesWrite = -1;
 
@@ -85,12 +87,20 @@ void InstallHandler(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+// unlink() is safe in a signal handler; the path was copied whole before
+// the flag was set.
+void RemoveCleanupFile() {
+  if (haveCleanupPath) ::unlink(cleanupPath);
+  haveCleanupPath = 0;
+}
+
 void OnBreakSignal(int) { BreakStop(); }
 
 // Quit, terminate, hang-up: the terminal is given back, then the signal
 // takes its usual course (a core dump for Ctrl-\, and the signal as the
 // cause of death for the parent to see).
 void OnFatalSignal(int sig) {
+  RemoveCleanupFile();
   RestoreTerminal();
   RaiseWithDefaultAction(sig);
   ::_exit(128 + sig);
@@ -208,7 +218,18 @@ void RestoreTerminal() {
   errno = savedErrno;
 }
 
+bool SetTerminalCleanupPath(std::string_view path) {
+  haveCleanupPath = 0;
+  if (path.empty()) return true;
+  if (path.size() >= sizeof cleanupPath) return false;
+  std::memcpy(cleanupPath, path.data(), path.size());
+  cleanupPath[path.size()] = '\0';
+  haveCleanupPath = 1;
+  return true;
+}
+
 [[noreturn]] void BreakStop() {
+  RemoveCleanupFile();
   RestoreTerminal();
   ::_exit(255);
 }

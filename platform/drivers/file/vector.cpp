@@ -1,0 +1,147 @@
+// The SVG and PDF pictures: the record of draw calls as lines and filled
+// cells, written out by hand; both formats need only a handful of their
+// operators for it.
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/drivers/file/encode.h"
+
+namespace {
+
+// A horizontal run of `length` filled pixels from (x, y): part of a glyph
+// row, or a line of one point.
+struct Cell {
+  int x, y, length;
+};
+
+// Whatever the locale says of numbers.
+std::string Number(long long v) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  return std::string(digits, end);
+}
+
+// The centre of pixel v, v + 0.5, written exactly.
+std::string Centre(int v) {
+  const long long twice = 2LL * v + 1;
+  return (twice < 0 ? "-" : "") + Number((twice < 0 ? -twice : twice) / 2) + ".5";
+}
+
+std::string Centres(int x, int y) { return Centre(x) + " " + Centre(y); }
+
+bool IsPoint(const DrawCall& c) { return c.kind == DrawCall::LineCall && c.x1 == c.x2 && c.y1 == c.y2; }
+
+std::vector<Cell> Cells(const std::vector<DrawCall>& calls) {
+  std::vector<Cell> cells;
+  for (const DrawCall& c : calls) {
+    if (IsPoint(c)) cells.push_back(Cell{c.x1, c.y1, 1});
+    if (c.kind != DrawCall::TextCall) continue;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c.text[i]));
+      const int left = c.x1 + 8 * static_cast<int>(i);
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8;) {
+          if (!(rows[row] & (0x80 >> col))) {
+            ++col;
+            continue;
+          }
+          int end = col;
+          while (end < 8 && (rows[row] & (0x80 >> end))) ++end;
+          cells.push_back(Cell{left + col, c.y1 + row, end - col});
+          col = end;
+        }
+      }
+    }
+  }
+  return cells;
+}
+
+const std::vector<DrawCall>& CallsOf(const Drawing& picture) {
+  static const std::vector<DrawCall> none;
+  return picture.calls ? *picture.calls : none;
+}
+
+// The lines of the record, each once: the views draw many edges twice,
+// which adds nothing to the pixels but would darken the soft edges of a
+// smoothed line and double every edge for whoever edits the file.
+std::vector<DrawCall> Lines(const std::vector<DrawCall>& calls) {
+  std::vector<DrawCall> lines;
+  std::set<std::array<int, 4>> seen;
+  for (const DrawCall& c : calls) {
+    if (c.kind != DrawCall::LineCall || IsPoint(c)) continue;
+    const bool forward = c.x1 < c.x2 || (c.x1 == c.x2 && c.y1 < c.y2);
+    const std::array<int, 4> key = forward ? std::array<int, 4>{c.x1, c.y1, c.x2, c.y2}
+                                           : std::array<int, 4>{c.x2, c.y2, c.x1, c.y1};
+    if (seen.insert(key).second) lines.push_back(c);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string EncodeSvg(const Drawing& picture, bool invert) {
+  const std::string w = Number(picture.pixels->width), h = Number(picture.pixels->height);
+  const char* ground = invert ? "#fff" : "#000";
+  const char* ink = invert ? "#000" : "#fff";
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // The root element clips what lies outside its view box, as the edge of
+  // the screen clips the pixels.
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
+         " " + h + "\">\n";
+  out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + ground + "\"/>\n";
+  const std::vector<DrawCall>& calls = CallsOf(picture);
+  std::string lines;
+  for (const DrawCall& c : Lines(calls)) lines += "M" + Centres(c.x1, c.y1) + "L" + Centres(c.x2, c.y2) + "\n";
+  if (!lines.empty())
+    out += std::string("<path fill=\"none\" stroke=\"") + ink + "\" stroke-width=\"1\" stroke-linecap=\"square\" d=\"\n" +
+           lines + "\"/>\n";
+  std::string cells;
+  for (const Cell& c : Cells(calls))
+    cells += "M" + Number(c.x) + " " + Number(c.y) + "h" + Number(c.length) + "v1h-" + Number(c.length) + "z\n";
+  if (!cells.empty()) out += std::string("<path fill=\"") + ink + "\" d=\"\n" + cells + "\"/>\n";
+  out += "</svg>\n";
+  return out;
+}
+
+std::string EncodePdf(const Drawing& picture, bool invert) {
+  const std::string w = Number(picture.pixels->width), h = Number(picture.pixels->height);
+  const char* ground = invert ? "1" : "0";
+  const char* ink = invert ? "0" : "1";
+  // Pixel coordinates from here on: one point a pixel, y downwards. The
+  // page's own box clips the rest.
+  std::string content = "1 0 0 -1 0 " + h + " cm\n";
+  content += std::string(ground) + " g 0 0 " + w + " " + h + " re f\n";
+  const std::vector<DrawCall>& calls = CallsOf(picture);
+  std::string lines;
+  for (const DrawCall& c : Lines(calls)) lines += Centres(c.x1, c.y1) + " m " + Centres(c.x2, c.y2) + " l\n";
+  if (!lines.empty()) content += std::string(ink) + " G 1 w 2 J\n" + lines + "S\n";
+  std::string cells;
+  for (const Cell& c : Cells(calls)) cells += Number(c.x) + " " + Number(c.y) + " " + Number(c.length) + " 1 re\n";
+  if (!cells.empty()) content += std::string(ink) + " g\n" + cells + "f\n";
+
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h + "] /Resources << >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  };
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    const std::string digits = std::to_string(offset);
+    out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}

@@ -1,0 +1,155 @@
+// The real program writing its picture with -o: the file holds the pixels
+// that the program draws on a screen of that size, nothing is written on
+// standard output but the dialogue (or the picture itself, for "-"), and a
+// file that cannot be written ends the program with 1, one line on standard
+// error and the folder as it was.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/graph/graph.h"
+#include "platform/heap/heap.h"
+#include "platform/testing.h"
+#include "tests/dialogue_session.h"
+#include "tests/picture_readers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Menu = "Choose one from items:\nIzometrical 1\nKavale      2\nKabine      3\nCentral     4\n";
+
+// The pixels, as grey values of the picture file, that the whole program
+// draws for `answers` on an in-memory screen of width x height.
+std::vector<int> Expected(const std::string& answers, int width, int height, bool invert) {
+  HeapReset(DefaultHeapSize);
+  ConsoleUseScript(answers + "k");
+  SelectMemoryDisplay(width, height);
+  EXPECT_EQ(0, RunProgram());
+  std::vector<int> grey;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) grey.push_back((GetPixel(x, y) != 0) != invert ? 255 : 0);
+  CloseGraph();
+  SelectMemoryDisplay(0, 0);
+  return grey;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir))
+    entries[e.path().filename().string()] = e.is_directory() ? "folder" : Read(e.path());
+  return entries;
+}
+
+class FileProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/projections-output-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(name));
+    dir = name;
+    std::ofstream(dir + "/old.svg") << "the picture that was there\n";
+    fs::create_directory(dir + "/folder.png");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the program with `args` (through `sh -c` with `shell` in front, if
+  // given); its wait status.
+  int Run(Session& s, const std::vector<std::string>& args, const std::string& input, Output how = Output::Pipe,
+          const std::string& shell = "") {
+    std::vector<std::string> line = args;
+    std::string path = PROJECTIONS_BINARY;
+    if (!shell.empty()) {
+      line.insert(line.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", PROJECTIONS_BINARY});
+      path = "/bin/sh";
+    }
+    EXPECT_TRUE(StartWithPipes(s, path, input, how, false, line));
+    EXPECT_TRUE(Finish(s, milliseconds(20000)));
+    return s.status;
+  }
+
+  std::string dir;
+};
+
+TEST_F(FileProgram, WritesThePixelsOfTheScreenItWouldShow) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;  // besides -o FILE
+    const char* input;
+    std::string out;      // on standard output
+    const char* answers;  // the same picture through the dialogue
+    int width, height;
+    bool invert;
+  } cases[] = {
+      {dir + "/iso.png", {"--view", "isometric"}, "", "", "1\n", 640, 480, false},
+      {dir + "/Cabinet.PNG", {}, "3\n", Menu, "3\n", 640, 480, false},
+      {dir + "/central.png", {"--centre", "150,150,120", "--size", "1000x200", "--invert"}, "", "",
+       "4\n150 150 120\n", 1000, 200, true},
+      {dir + "/small", {"--view", "2", "--size", "161x161", "--format", "png"}, "", "", "2\n", 161, 161, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", c.file});
+    Session s;
+    const int status = Run(s, args, c.input);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+    EXPECT_EQ(c.out, s.out);
+    EXPECT_EQ("", s.err);
+    Raster r;
+    ASSERT_TRUE(ReadPng(c.file, r));
+    ASSERT_EQ(c.width, r.width);
+    ASSERT_EQ(c.height, r.height);
+    EXPECT_EQ(Expected(c.answers, c.width, c.height, c.invert), r.grey);
+  }
+}
+
+TEST_F(FileProgram, WritesThePictureOnStandardOutput) {
+  Session s;
+  const int status = Run(s, {"--view", "cavalier", "-o", "-", "--format", "png"}, "");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+  EXPECT_EQ("", s.err);
+  std::ofstream(dir + "/out.png", std::ios::binary) << s.out;
+  Raster r;
+  ASSERT_TRUE(ReadPng(dir + "/out.png", r));
+  EXPECT_EQ(Expected("2\n", 640, 480, false), r.grey);
+}
+
+TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* reason;
+    std::string shell;  // what the shell does before it starts the program
+    Output how = Output::Pipe;
+  } cases[] = {
+      {"no such folder", dir + "/missing/x.png", "no such file or directory", ""},
+      {"a folder in its place", dir + "/folder.png", "is a directory", ""},
+      {"the file-size limit, its signal ignored", dir + "/old.svg", "file too large", "trap '' XFSZ; ulimit -f 1"},
+      {"the file-size limit, its signal not ignored", dir + "/old.svg", "file too large", "ulimit -f 1"},
+      {"standard output on a full device", "-", "no space left on device", "", Output::Full},
+      {"standard output on a broken pipe", "-", "broken pipe", "", Output::BrokenPipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Snapshot(dir);
+    Session s;
+    const int status = Run(s, {"--view", "1", "-o", c.path, "--format", "svg"}, "", c.how, c.shell);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    if (c.how == Output::Pipe) {
+      EXPECT_EQ("", s.out);
+    }
+    const std::string name = c.path == "-" ? "standard output" : c.path;
+    EXPECT_EQ("projections: cannot write " + name + ": " + c.reason + "\n", s.err);
+    EXPECT_EQ(before, Snapshot(dir));
+  }
+}
+
+}  // namespace
