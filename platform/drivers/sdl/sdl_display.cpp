@@ -134,16 +134,12 @@ class SdlScreen final : public DisplayScreen {
     }
     if (event.type != eventType_) return false;
     keys_->Fired();
-    const int key = ReadKeyCode();
-    if (key > KeyNone) {
-      result.keys.push_back(key);
-      ReadBufferedKeys(result.keys);
-    } else if (key < 0) {
+    switch (ReadTerminalKeys(result.keys)) {
+      case TerminalInput::Keys: break;
       // At the end of input the terminal has nothing more to say; the
       // window goes on waiting.
-      inputEnded_ = true;
-    } else {
-      keys_->Arm();
+      case TerminalInput::Ended: inputEnded_ = true; break;
+      case TerminalInput::NoKey: keys_->Arm(); break;
     }
     return false;
   }

@@ -116,17 +116,10 @@ class X11Screen final : public DisplayScreen {
         if (errno == EINTR) continue;
         EndWith("the window's events could not be waited for");
       }
-      if (input >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-        const int key = ReadKeyCode();
-        if (key > KeyNone) {
-          result.keys.push_back(key);
-          ReadBufferedKeys(result.keys);
-        } else if (key < 0) {
-          // At the end of input the terminal has nothing more to say; the
-          // window goes on waiting.
-          inputEnded_ = true;
-        }
-      }
+      // At the end of input the terminal has nothing more to say; the window
+      // goes on waiting.
+      if (input >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+        inputEnded_ = ReadTerminalKeys(result.keys) == TerminalInput::Ended;
     }
   }
 
