@@ -10,7 +10,9 @@ target_compile_definitions(window_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE
 add_dependencies(window_test projections picture_dump)
 # The suppressions matter only to sanitizer builds; the programs that the
 # tests start inherit them.
-set(window_suppressions "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp")
+# The list of suppressions used stays off standard error, which some tests
+# read line by line.
+set(window_suppressions "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0")
 if(PROJECTIONS_X11)
   gtest_discover_tests(window_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS window
                        ENVIRONMENT "${window_suppressions}")
