@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -482,5 +483,68 @@ TEST(Font, CapitalsAndDigitsShareTopAndBaseline) {
     EXPECT_NE(0, rows[6]) << "'" << c << "' stands on the baseline";
   }
 }
+
+}  // namespace
+
+namespace {
+
+TEST(DriverNumber, TheDisplaysAUserCanName) {
+  struct Case {
+    const char* name;
+    int16_t number;
+  } cases[] = {
+      {"terminal", TerminalDriver},
+      {"file", FileDriver},
+#if PROJECTIONS_HAVE_X11
+      {"x11", X11Driver},
+#else
+      {"x11", grInvalidDriver},
+#endif
+#if PROJECTIONS_HAVE_SDL
+      {"sdl", SdlDriver},
+#else
+      {"sdl", grInvalidDriver},
+#endif
+#if PROJECTIONS_HAVE_X11 || PROJECTIONS_HAVE_SDL
+      {"window", WindowDriver},
+#else
+      {"window", grInvalidDriver},
+#endif
+      // The in-memory screen is a test hook, not a display.
+      {"memory", grInvalidDriver},
+      {"X11", grInvalidDriver},
+      {"printer", grInvalidDriver},
+      {"", grInvalidDriver},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.number, DriverNumber(c.name)) << '"' << c.name << '"';
+}
+
+#if PROJECTIONS_HAVE_X11
+// With no window system there, the best window says why through the first
+// window driver, the X11 one, whose words name what is wrong.
+TEST(WindowDriverChoice, WithNoWindowSystemTheFirstWindowDriverSaysWhy) {
+  struct Case {
+    const char* display;
+    const char* words;
+  } cases[] = {
+      {nullptr, "Graphics error: no X display is named (DISPLAY is not set)"},
+      {":0.-1", "Graphics error: DISPLAY=:0.-1 names no X display (a display is named like :0 or :0.0)"},
+  };
+  for (const Case& c : cases) {
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
+    else
+      ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    int16_t driver = WindowDriver, mode = 0;
+    InitGraph(driver, mode, "");
+    const int16_t result = GraphResult();
+    EXPECT_EQ(grNotDetected, result) << c.words;
+    EXPECT_EQ(c.words, GraphErrorMsg(result));
+    CloseGraph();
+  }
+  ::unsetenv("DISPLAY");
+}
+#endif
 
 }  // namespace
