@@ -19,15 +19,17 @@
 
 // Driver numbers for InitGraph. Detect tries, in this order, the in-memory
 // driver when a test has selected it, a window when a window system is
-// named, and the terminal when standard output is one; the first that
-// starts is used. A driver that is left out of the build is not there. The
-// file driver (a PNG, SVG or PDF file; see platform/drivers/file) is never
-// detected: it starts only when named.
+// named, and the terminal when standard output is one (in the web build:
+// the page's canvas instead of those two); the first that starts is used.
+// A driver that is left out of the build is not there. The file driver (a
+// PNG, SVG or PDF file; see platform/drivers/file) is never detected: it
+// starts only when named; the web build has none.
 inline constexpr int16_t Detect = 0;
 inline constexpr int16_t WindowDriver = 1;
 inline constexpr int16_t TerminalDriver = 2;
 inline constexpr int16_t MemoryDriver = 3;
 inline constexpr int16_t FileDriver = 4;
+inline constexpr int16_t BrowserDriver = 5;  // the web page's canvas, in the web build
 
 // GraphResult codes.
 inline constexpr int16_t grOk = 0;
