@@ -4,7 +4,7 @@
 # port of its own and starts its own browser.
 find_program(NODE node REQUIRED)
 set(PROJECTIONS_SITE_DIR "${PROJECT_SOURCE_DIR}/build/web" CACHE PATH "The web page that the web tests load")
-foreach(part pictures errors page)
+foreach(part pictures errors options page)
   add_test(NAME web_${part}
            COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web_${part}_test.mjs
                    --site ${PROJECTIONS_SITE_DIR} --picture-dump $<TARGET_FILE:picture_dump>)

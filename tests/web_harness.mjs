@@ -81,13 +81,22 @@ export async function OpenPage(browser, viewport = { width: 1440, height: 900, d
   return { page, problems };
 }
 
-// The terminal's screen as the page's DOM holds it, one line a row, with
-// the blanks at the ends of rows and the empty rows at the bottom left off.
-export function TerminalText(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#terminal .xterm-rows > div')]
-    .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())
-    .join('\n')
-    .trimEnd());
+// The page's terminal is 80 columns wide (page.js).
+export const Columns = 80;
+
+// The terminal's screen as the page's DOM holds it, one line a row, a row
+// filled to its last column joined to the next as the line it wrapped,
+// with the blanks at the ends of lines and the empty rows at the bottom
+// left off.
+export async function TerminalText(page) {
+  const rows = await page.evaluate(() => [...document.querySelectorAll('#terminal .xterm-rows > div')]
+    .map((row) => row.textContent.replace(/\u00a0/g, ' ')));
+  let text = '';
+  for (const row of rows) {
+    const wrapped = row.length >= Columns && !row.endsWith(' ');
+    text += wrapped ? row : row.trimEnd() + '\n';
+  }
+  return text.trimEnd();
 }
 
 // Waits until `predicate(text)` holds for the terminal's text; the text.

@@ -8,8 +8,8 @@
 // the line as a terminal does: typing, Backspace, Ctrl-U, Enter; Ctrl-D on
 // an empty line ends the input; Ctrl-C is the break request. The options
 // of the command line come from the address: ?view=central&centre=1,2,3
-// gives --view central --centre 1,2,3, and a name alone (?invert) the
-// option alone.
+// gives --view=central --centre=1,2,3, a name alone (?invert) the option
+// alone, and a one-letter name the short option (?h: -h).
 'use strict';
 
 (() => {
@@ -43,6 +43,7 @@
       this.ready = [];      // Uint8Arrays for the program: each a line, or keys
       this.ended = false;   // Ctrl-D: the end of input
       this.waiting = null;  // {size, resolve} of the program's read
+      this.watching = null; // {resolve, timer} of the program's wait for input
       this.live = true;
     }
 
@@ -100,8 +101,26 @@
       });
     }
 
+    // Whether there is input within `ms`: the rest of a key's sequence.
+    readable(ms) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => {
+          this.watching = null;
+          resolve(false);
+        }, ms);
+        this.watching = { resolve, timer };
+        this.deliver();
+      });
+    }
+
     deliver() {
-      if (!this.waiting || !this.live || (this.ready.length === 0 && !this.ended)) return;
+      if (!this.live || (this.ready.length === 0 && !this.ended)) return;
+      if (this.watching) {
+        clearTimeout(this.watching.timer);
+        this.watching.resolve(true);
+        this.watching = null;
+      }
+      if (!this.waiting) return;
       const { size, resolve } = this.waiting;
       this.waiting = null;
       const parts = [];
@@ -154,8 +173,8 @@
   function ArgumentsOf(search) {
     const args = [];
     for (const [name, value] of new URLSearchParams(search)) {
-      args.push((name.length === 1 ? '-' : '--') + name);
-      if (value !== '') args.push(value);
+      if (name.length === 1) args.push('-' + name, ...(value === '' ? [] : [value]));
+      else args.push('--' + name + (value === '' ? '' : '=' + value));
     }
     return args;
   }
@@ -235,6 +254,7 @@
       terminal: {
         write(fd, bytes) { term.write(bytes); },
         read(size) { return thisSession.read(size); },
+        ready(ms) { return thisSession.readable(ms); },
         mode(keys) { thisSession.mode(keys); },
         size() { return [term.cols, term.rows]; },
       },

@@ -3,6 +3,8 @@
 //   write(fd, bytes)   shows the bytes of standard output (1) or error (2)
 //   read(size)         a promise of at most `size` bytes of input: a line,
 //                      or in Keys mode what was typed; empty at the end
+//   ready(ms)          a promise of true once there is input to read (or
+//                      its end), of false when `ms` pass without
 // While a read waits, the program is suspended (asyncify) and the page
 // runs; nothing else of the program's runs meanwhile.
 #include <emscripten/emscripten.h>
@@ -22,6 +24,8 @@ EM_ASYNC_JS(size_t, PageRead, (char* buffer, size_t size), {
   return bytes.length;
 });
 
+EM_ASYNC_JS(bool, PageReady, (int timeoutMs), { return await Module.terminal.ready(timeoutMs); });
+
 }  // namespace
 
 void WriteAll(int fd, const char* data, size_t size) {
@@ -31,6 +35,8 @@ void WriteAll(int fd, const char* data, size_t size) {
 size_t ReadStandardInput(char* buffer, size_t size) {
   return PageRead(buffer, size);
 }
+
+bool StandardInputReady(int timeoutMs) { return PageReady(timeoutMs); }
 
 int StandardInputDescriptor() { return -1; }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/terminal/input.h"
-#include "platform/terminal/keys.h"
 
 namespace {
 
@@ -37,9 +36,11 @@ class BrowserScreen final : public DisplayScreen {
   }
 
   WaitResult Wait() override {
-    const int c = ReadKeyByte();
-    if (c < 0) return EndResult(WaitEnd::EndOfInput);
-    return KeyResult(KeyOfByte(static_cast<unsigned char>(c)));
+    for (;;) {
+      const int key = ReadKeyCode();
+      if (key < 0) return EndResult(WaitEnd::EndOfInput);
+      if (key != KeyNone) return KeyResult(key);
+    }
   }
 
  private:
