@@ -10,8 +10,11 @@
 #             under Xvfb, against the minimal SDL2 program
 #   terminal  the picture's write, waiting CPU and peak memory in a
 #             200 x 70 tmux pane without a window system
-# --assert says which missed budgets make the exit status non-zero (all by
-# default). A section whose tools are missing says so and is skipped.
+#   web       the web page (make web): the program's bytes, and navigation
+#             to the menu against a floor page, in headless Chromium
+# --assert says which missed budgets make the exit status non-zero: all (the
+# default), none, or sections apart by commas (count,web). A section whose
+# tools are missing says so and is skipped.
 #
 # Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
 # the window runs and the length of the waits.
@@ -23,6 +26,9 @@ RUNS=${RUNS:-10}
 WAIT=${WAIT:-10}
 INSTRUCTION_BUDGET=150000
 TERMINAL_WRITE_BUDGET=30000           # bytes
+WEB_BYTES_BUDGET=250000               # the program's wasm and JavaScript
+WEB_GZIP_BUDGET=100000                # the same after gzip -9
+WEB_MENU_RATIO=2                      # navigation to menu, against the floor page
 TERMINAL_PEAK_BUDGET=$((10 * 1024))   # KiB
 WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
 
@@ -31,11 +37,11 @@ sections=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --assert) assert=$2; shift 2 ;;
-    count|time|window|terminal) sections+=("$1"); shift ;;
-    *) echo "usage: bash bench/run.sh [--assert all|count|none] [count] [time] [window] [terminal]" >&2; exit 2 ;;
+    count|time|window|terminal|web) sections+=("$1"); shift ;;
+    *) echo "usage: bash bench/run.sh [--assert all|none|SECTION,...] [count] [time] [window] [terminal] [web]" >&2; exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal)
+[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web)
 wants() { local s; for s in "${sections[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 tmp=$(mktemp -d)
@@ -52,7 +58,7 @@ missed=0
 # row SECTION FIGURE MEASURED BUDGET VERDICT
 row() {
   printf '  %-50s %12s   %-30s %s\n' "$2" "$3" "$4" "$5"
-  if [ "$5" = MISSED ] && { [ "$assert" = all ] || [ "$assert" = "$1" ]; }; then missed=1; fi
+  if [ "$5" = MISSED ] && { [ "$assert" = all ] || [[ ",$assert," == *",$1,"* ]]; }; then missed=1; fi
 }
 verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "ok" : "MISSED" }'; }
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -210,6 +216,32 @@ if wants terminal; then
       tmux_end
       row terminal "the terminal run" "no picture" "" MISSED
     fi
+  fi
+fi
+
+# --- Web -----------------------------------------------------------------
+if wants web; then
+  echo
+  echo "The web page in headless Chromium over loopback, against the floor page (median of $RUNS loads each, alternating)"
+  if ! have node || ! have chromium; then
+    echo "  skipped: needs node and chromium (make web-test installs them)"
+    [[ ",$assert," == *",web,"* ]] && missed=1
+  elif ! make --no-print-directory web >"$tmp/web.log" 2>&1; then
+    cat "$tmp/web.log"
+    row web "the web page" "did not build" "" MISSED
+  elif node bench/web_bench.mjs build/web "$RUNS" >"$tmp/web" 2>"$tmp/web.err"; then
+    get() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/web"; }
+    bytes=$(get program_bytes) gz=$(get program_gzip_bytes) menu=$(get menu_ms) floor=$(get floor_menu_ms)
+    menu_budget=$(awk -v f="$floor" -v r="$WEB_MENU_RATIO" 'BEGIN { printf "%.1f", r * f }')
+    row web "Program's wasm and JavaScript (bytes)" "$bytes" "<= $WEB_BYTES_BUDGET" "$(verdict "$bytes" "$WEB_BYTES_BUDGET")"
+    row web "  the same after gzip -9 (bytes)" "$gz" "<= $WEB_GZIP_BUDGET" "$(verdict "$gz" "$WEB_GZIP_BUDGET")"
+    row web "Navigation to the menu (ms)" "$menu" "<= $WEB_MENU_RATIO x $floor = $menu_budget" \
+      "$(verdict "$menu" "$menu_budget")"
+    row web "  the floor page: the menu written by a script (ms)" "$floor" "" ""
+    row web "Enter to the picture on the canvas (ms)" "$(get enter_to_picture_ms)" "(no budget)" ""
+  else
+    cat "$tmp/web.err"
+    row web "web measurements" "failed" "" MISSED
   fi
 fi
 
