@@ -180,8 +180,9 @@
   }
 
   // The size the canvas is shown at: a whole number of screen pixels for
-  // each of its pixels, the largest that fits the width of the page, so
-  // that lines stay one crisp pixel wide on any screen.
+  // each of its pixels, so that lines stay crisp: the screen's density
+  // rounded, less where the page is too narrow for that, and never less
+  // than one.
   function FitCanvas() {
     const density = window.devicePixelRatio || 1;
     const room = canvas.closest('.views').clientWidth * density;
@@ -205,7 +206,56 @@
     return compiled;
   }
 
-  let session = null;
+  // What the program's terminal layer and display driver call (io_web.cpp,
+  // terminal_web.cpp, drivers/browser), for one run.
+  function PageCalls(session) {
+    return {
+      terminal: {
+        write(fd, bytes) { term.write(bytes); },
+        read(size) { return session.read(size); },
+        ready(ms) { return session.readable(ms); },
+        mode(keys) { session.mode(keys); },
+        size() { return [term.cols, term.rows]; },
+      },
+      picture: {
+        start(width, height) {
+          canvas.width = width;
+          canvas.height = height;
+          FitCanvas();
+          return true;
+        },
+        show(rgba, width, height) {
+          // Read back for the saved picture: kept where reading is cheap.
+          const context = canvas.getContext('2d', { willReadFrequently: true });
+          context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+          save.href = canvas.toDataURL('image/png');
+          save.hidden = false;
+        },
+      },
+      // The C library's own output, which the program does not use.
+      print(text) { term.write(text + '\n'); },
+      printErr(text) { term.write(text + '\n'); },
+    };
+  }
+
+  // main(argc, argv) of a new instance; a promise of its exit code.
+  function CallMain(program, args) {
+    const argv = program._malloc(4 * (args.length + 1));
+    args.forEach((arg, i) => {
+      const bytes = encoder.encode(arg + '\0');
+      const at = program._malloc(bytes.length);
+      program.HEAPU8.set(bytes, at);
+      program.HEAP32[(argv >> 2) + i] = at;
+    });
+    program.HEAP32[(argv >> 2) + args.length] = 0;
+    return program.ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true });
+  }
+
+  // exit() inside the program (the break request's) ends it with this.
+  function ExitCode(error) {
+    if (error && error.name === 'ExitStatus') return error.status;
+    throw error;
+  }
 
   function Ended(code) {
     statusLine.textContent = 'The program ended with exit code ' + code + '.';
@@ -216,6 +266,8 @@
     statusLine.textContent = 'The program could not run: ' + (error && error.message ? error.message : error);
     again.hidden = false;
   }
+
+  let session = null;  // the run that the keys go to
 
   async function Run() {
     again.hidden = true;
@@ -228,67 +280,36 @@
     const finish = (code) => {
       if (finished) return;
       finished = true;
-      session.live = false;
+      thisSession.live = false;
       Ended(code);
     };
-    const exitCode = (error) => {
-      if (error && error.name === 'ExitStatus') return error.status;
-      throw error;
-    };
-    session = new Console(() => {
-      // The break request, taken while the program waits for input.
+    const thisSession = new Console(() => {
+      // The break request, taken while the program waits for input; one
+      // before the program has started ends it before it starts.
+      if (!program) return finish(255);
       try {
         program._TerminalBreak();
       } catch (error) {
-        finish(exitCode(error));
+        finish(ExitCode(error));
       }
     });
-    const thisSession = session;
-    program = await Projections({
+    session = thisSession;
+    const instance = await Projections({
       instantiateWasm(imports, done) {
         Compiled()
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+          .then((module) => WebAssembly.instantiate(module, imports).then((made) => done(made, module)))
           .catch(Failed);
         return {};
       },
-      terminal: {
-        write(fd, bytes) { term.write(bytes); },
-        read(size) { return thisSession.read(size); },
-        ready(ms) { return thisSession.readable(ms); },
-        mode(keys) { thisSession.mode(keys); },
-        size() { return [term.cols, term.rows]; },
-      },
-      picture: {
-        start(width, height) {
-          canvas.width = width;
-          canvas.height = height;
-          FitCanvas();
-          return true;
-        },
-        show(rgba, width, height) {
-          // Read back for every saved picture: kept where reading is cheap.
-          canvas.getContext('2d', { willReadFrequently: true }).putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
-          save.href = canvas.toDataURL('image/png');
-          save.hidden = false;
-        },
-      },
-      print(text) { term.write(text + '\n'); },
-      printErr(text) { term.write(text + '\n'); },
+      ...PageCalls(thisSession),
     });
-    const args = ['projections', ...ArgumentsOf(location.search)];
-    const argv = program._malloc(4 * (args.length + 1));
-    args.forEach((arg, i) => {
-      const bytes = encoder.encode(arg + '\0');
-      const at = program._malloc(bytes.length);
-      program.HEAPU8.set(bytes, at);
-      program.HEAP32[(argv >> 2) + i] = at;
-    });
-    program.HEAP32[(argv >> 2) + args.length] = 0;
+    if (finished) return;
+    program = instance;
     let code;
     try {
-      code = await program.ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true });
+      code = await CallMain(program, ['projections', ...ArgumentsOf(location.search)]);
     } catch (error) {
-      code = exitCode(error);
+      code = ExitCode(error);
     }
     finish(code);
   }
