@@ -85,6 +85,18 @@ for (const c of Careless) {
   });
 }
 
+// A page has no file and no other display for the picture.
+for (const query of ['view=1&display=window', 'view=2&output=picture.png']) {
+  test(`?${query} ends with a graphics error`, async () => {
+    const { page, problems } = await OpenPage(browser);
+    await page.goto(`${site.url}index.html?${query}`);
+    assert.equal(await AwaitStatus(page), 'The program ended with exit code 1.');
+    assert.equal(await TerminalText(page), 'Graphics error: no such graphics driver');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+}
+
 test('?help shows the usage and ends with 0', async () => {
   const { page, problems } = await OpenPage(browser);
   await page.goto(`${site.url}index.html?help`);
