@@ -6,7 +6,9 @@ file(REMOVE_RECURSE "${SITE}")
 file(MAKE_DIRECTORY "${SITE}")
 file(COPY "${PAGE}/index.html" "${PAGE}/page.js" "${PAGE}/page.css" "${PROGRAM}" "${program_dir}/projections.wasm"
      "${XTERM}/css/xterm.css" DESTINATION "${SITE}")
-# Without the reference to a source map that the site does not carry.
+# With its licence, which copies must carry, in front, and without the
+# reference to a source map that the site does not carry.
+file(READ "${XTERM}/LICENSE" licence)
 file(READ "${XTERM}/lib/xterm.js" xterm)
 string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*\n?$" "\n" xterm "${xterm}")
-file(WRITE "${SITE}/xterm.js" "${xterm}")
+file(WRITE "${SITE}/xterm.js" "/*! xterm.js\n${licence}*/\n${xterm}")
