@@ -144,13 +144,13 @@ export function CanvasPicture(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('picture');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const pixels = [];
-    for (let i = 0; i < rgba.length; i += 4) {
-      const [r, g, b, a] = [rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]];
+    const digits = new Uint8Array(rgba.length / 4);
+    for (let i = 0; i < digits.length; ++i) {
+      const [r, g, b, a] = [rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]];
       const grey = r === g && g === b && a === 255;
-      pixels.push(grey && r === 255 ? 1 : grey && r === 0 ? 0 : 2);
+      digits[i] = grey && r === 255 ? 49 : grey && r === 0 ? 48 : 50;  // '1', '0', '2'
     }
-    return { width: canvas.width, height: canvas.height, pixels: pixels.join('') };
+    return { width: canvas.width, height: canvas.height, pixels: new TextDecoder().decode(digits) };
   });
 }
 
@@ -159,7 +159,8 @@ export function CanvasPicture(page) {
 export function MemoryPicture(pictureDump, answers, width = 640, height = 480) {
   let pbm;
   try {
-    pbm = execFileSync(pictureDump, [String(width), String(height), answers.replace(/\n/g, '\\n')], { encoding: 'ascii' });
+    pbm = execFileSync(pictureDump, [String(width), String(height), answers.replace(/\n/g, '\\n')],
+      { encoding: 'ascii', maxBuffer: 2 * width * height + 1024 });
   } catch (error) {
     pbm = error.stdout;  // the program's own exit code, as the picture's
   }

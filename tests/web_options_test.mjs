@@ -35,6 +35,8 @@ const Pictures = [
   { query: 'view=4', asks: Prompt, typed: '10 20 30\n', read: '4\n10 20 30\n', shows: Prompt + '10 20 30' },
   { query: 'view=1&invert', read: '1\n', invert: true, shows: '' },
   { query: 'size=800x600&view=cabinet', read: '3\n', size: [800, 600], shows: '' },
+  // More memory than the program starts with.
+  { query: 'view=1&size=4096x4096&invert', read: '1\n', size: [4096, 4096], invert: true, shows: '' },
   { query: 'invert', asks: 'Central     4', typed: '4\n-150 -150 120\n', read: '4\n-150 -150 120\n', invert: true },
 ];
 

@@ -4,7 +4,9 @@
 //
 //   node tests/web_page_test.mjs --site build/web --picture-dump build/picture_dump
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -104,32 +106,46 @@ test('"Run again" runs the program anew in the same page, without the network', 
   await page.close();
 });
 
-test('"Save picture" is the canvas as a PNG', async () => {
+test('"Save picture" downloads the picture as projections.png', async () => {
   const { page, problems } = await OpenPage(browser);
-  await page.goto(site.url);
-  await AwaitMenu(page);
-  await TypeKeys(page, '4\n10 20 30\n');
-  await AwaitPicture(page);
-  const link = await page.$eval('#save', (a) => ({ download: a.download, href: a.href.slice(0, 22) }));
-  assert.deepEqual(link, { download: 'projections.png', href: 'data:image/png;base64,' });
-  // The browser's own PNG decoder reads the link's picture back.
-  const decoded = await page.evaluate(async () => {
-    const image = new Image();
-    image.src = document.getElementById('save').href;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let pixels = '';
-    for (let i = 0; i < rgba.length; i += 4) pixels += rgba[i] === 255 ? '1' : rgba[i] === 0 ? '0' : '2';
-    return { width: canvas.width, height: canvas.height, pixels };
-  });
-  assert.equal(Difference(MemoryPicture(args['picture-dump'], '4\n10 20 30\n'), decoded), '');
-  assert.deepEqual(problems, []);
-  await page.close();
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'projections-download-'));
+  try {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await page.goto(site.url);
+    await AwaitMenu(page);
+    await TypeKeys(page, '4\n10 20 30\n');
+    await AwaitPicture(page);
+    await page.click('#save');
+    const file = path.join(folder, 'projections.png');
+    for (let waited = 0; !existsSync(file); waited += 50) {
+      assert.ok(waited < 5000, 'no download');
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    const png = readFileSync(file);
+    assert.equal(png.subarray(0, 8).toString('hex'), '89504e470d0a1a0a', 'a PNG signature');
+    // The browser's own PNG decoder reads the file back.
+    const decoded = await page.evaluate(async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.drawImage(image, 0, 0);
+      const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let pixels = '';
+      for (let i = 0; i < rgba.length; i += 4) pixels += rgba[i] === 255 ? '1' : rgba[i] === 0 ? '0' : '2';
+      return { width: canvas.width, height: canvas.height, pixels };
+    }, png.toString('base64'));
+    assert.equal(Difference(MemoryPicture(args['picture-dump'], '4\n10 20 30\n'), decoded), '');
+    assert.equal(await page.$eval('#status', (element) => element.textContent), '', 'still running');
+    assert.deepEqual(problems, []);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+    await page.close();
+  }
 });
 
 test('a browser without WebAssembly gets a sentence saying so', async () => {

@@ -224,11 +224,19 @@
           FitCanvas();
           return true;
         },
-        show(rgba, width, height) {
+        show(pixels, width, height, ground, ink) {
+          const image = new ImageData(width, height);
+          const rgba = image.data;
+          for (let i = 0, j = 0; i < pixels.length; ++i, j += 4) {
+            const colour = pixels[i] ? ink : ground;
+            rgba[j] = colour >> 16;
+            rgba[j + 1] = (colour >> 8) & 255;
+            rgba[j + 2] = colour & 255;
+            rgba[j + 3] = 255;
+          }
           // Read back for the saved picture: kept where reading is cheap.
           const context = canvas.getContext('2d', { willReadFrequently: true });
-          context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
-          save.href = canvas.toDataURL('image/png');
+          context.putImageData(image, 0, 0);
           save.hidden = false;
         },
       },
@@ -322,6 +330,10 @@
     if (text === '' || !session) return;
     event.preventDefault();
     session.type(text);
+  });
+  // The PNG is made when it is asked for: a large picture takes a while.
+  save.addEventListener('click', () => {
+    save.href = canvas.toDataURL('image/png');
   });
   again.addEventListener('click', () => {
     Run().catch(Failed);

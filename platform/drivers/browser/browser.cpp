@@ -2,9 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/terminal/input.h"
 
@@ -14,9 +12,12 @@ EM_JS(bool, PageHasPicture, (), { return !!Module.picture; });
 
 EM_JS(bool, PageStartPicture, (int width, int height), { return !!Module.picture.start(width, height); });
 
-EM_JS(void, PageShowPicture, (const uint8_t* rgba, int width, int height), {
-  Module.picture.show(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, PageShowPicture, (const uint8_t* pixels, int width, int height, int ground, int ink), {
+  Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink);
 });
+
+constexpr int Black = 0x000000;
+constexpr int White = 0xFFFFFF;
 
 class BrowserScreen final : public DisplayScreen {
  public:
@@ -24,15 +25,7 @@ class BrowserScreen final : public DisplayScreen {
 
   void Show(const Drawing& picture) override {
     const Framebuffer& fb = *picture.pixels;
-    const uint8_t ground = invert_ ? 255 : 0;
-    const uint8_t ink = invert_ ? 0 : 255;
-    rgba_.resize(fb.pixels.size() * 4);
-    for (size_t i = 0; i < fb.pixels.size(); ++i) {
-      const uint8_t v = fb.pixels[i] ? ink : ground;
-      rgba_[4 * i] = rgba_[4 * i + 1] = rgba_[4 * i + 2] = v;
-      rgba_[4 * i + 3] = 255;
-    }
-    PageShowPicture(rgba_.data(), fb.width, fb.height);
+    PageShowPicture(fb.pixels.data(), fb.width, fb.height, invert_ ? White : Black, invert_ ? Black : White);
   }
 
   WaitResult Wait() override {
@@ -45,7 +38,6 @@ class BrowserScreen final : public DisplayScreen {
 
  private:
   bool invert_;
-  std::vector<uint8_t> rgba_;
 };
 
 bool Present() { return PageHasPicture(); }

@@ -5,7 +5,10 @@
 //
 // The page gives the module a `picture` with
 //   start(width, height)   sizes the canvas; false when the page has none
-//   show(rgba, width, height)  puts the pixels on it, four bytes a pixel
+//   show(pixels, width, height, ground, ink)
+//                          puts the framebuffer's pixels on it (one byte
+//                          each, 0 or 1, row after row), 0 in the colour
+//                          `ground` and 1 in `ink`, each 0xRRGGBB
 // Present when the page has given one. Keys come from the terminal layer's
 // input stream, which the page fills from its terminal and from the canvas
 // alike; Ctrl-C there is the break request.
