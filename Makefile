@@ -45,7 +45,7 @@ web/node_modules/.package-lock.json: web/package-lock.json
 	cd web && npm ci --no-audit --no-fund
 
 build-web/CMakeCache.txt:
-	cmake --preset web
+	cmake --preset web $(CMAKE_FLAGS)
 
 web: web-deps web/node_modules/.package-lock.json build-web/CMakeCache.txt
 	cmake --build --preset web -j $(JOBS)
