@@ -23,7 +23,8 @@ after(async () => {
 });
 
 // typed: the keys ("\b" Backspace); read: what the program reads of them;
-// shows: lines the terminal shows on the way; key: the key that ends it.
+// shows: lines the terminal shows on the way, and erased: what it no longer
+// shows; key: the key that ends it.
 const Cases = [
   { name: 'isometric', typed: '1\n', read: '1\n', key: 'q' },
   { name: 'cavalier by 258, taken modulo 256', typed: '258\n', read: '258\n', key: 'Enter' },
@@ -31,6 +32,14 @@ const Cases = [
   { name: 'central from a centre typed over two lines', typed: '4\n150\n150 120\n', read: '4\n150\n150 120\n', key: ' ' },
   { name: 'the menu again after 0, 5 and 256', typed: '0\n5\n256\n1\n', read: '0\n5\n256\n1\n', key: 'a' },
   { name: 'an answer mended with Backspace', typed: '5\b2\n', read: '2\n', key: 'x' },
+  {
+    name: 'a centre mended with Backspace back across the end of a row',
+    typed: '4\n150 150 120' + '0'.repeat(40) + '\b'.repeat(40) + '\n',
+    read: '4\n150 150 120\n',
+    shows: ['Central     4\n4\nEnter coordinates of the centre of designing: 150 150 120'],
+    erased: '1200',
+    key: 'z',
+  },
   {
     name: 'a refused centre asked again',
     typed: '4\n0 0 0\n10 20 30\n',
@@ -50,6 +59,7 @@ for (const c of Cases) {
     await AwaitPicture(page);
     const text = await TerminalText(page);
     for (const line of c.shows || []) assert.ok(text.includes(line), `the terminal shows "${line}":\n${text}`);
+    if (c.erased) assert.ok(!text.includes(c.erased), `nothing left of what was erased:\n${text}`);
     assert.equal(Difference(MemoryPicture(args['picture-dump'], c.read), await CanvasPicture(page)), '');
     assert.equal(await page.$eval('#status', (element) => element.textContent), '', 'no end before the key');
     await page.keyboard.press(c.key);

@@ -35,7 +35,7 @@
 
   // The terminal's side of one run: the line being edited, the bytes the
   // program may read, and the program's read that waits for them.
-  class Console {
+  class Session {
     constructor(onBreak) {
       this.onBreak = onBreak;
       this.keys = false;
@@ -282,6 +282,9 @@
     save.hidden = true;
     statusLine.textContent = '';
     term.reset();
+    // Backspace at the start of a row goes back to the end of the row
+    // before, so that a line that wrapped is erased as it was typed.
+    term.write('\x1b[?45h');
     term.focus();
     let program = null;
     let finished = false;
@@ -291,7 +294,7 @@
       thisSession.live = false;
       Ended(code);
     };
-    const thisSession = new Console(() => {
+    const thisSession = new Session(() => {
       // The break request, taken while the program waits for input; one
       // before the program has started ends it before it starts.
       if (!program) return finish(255);
