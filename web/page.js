@@ -206,6 +206,9 @@
     return compiled;
   }
 
+  const PageTitle = document.title;
+  let pictureTitle = PageTitle;
+
   // What the program's terminal layer and display driver call (io_web.cpp,
   // terminal_web.cpp, drivers/browser), for one run.
   function PageCalls(session) {
@@ -224,7 +227,11 @@
           FitCanvas();
           return true;
         },
-        show(pixels, width, height, ground, ink) {
+        show(pixels, width, height, ground, ink, title) {
+          // The picture's name where a window has its title.
+          pictureTitle = title || PageTitle;
+          document.title = pictureTitle;
+          statusLine.textContent = '';
           const image = new ImageData(width, height);
           const rgba = image.data;
           for (let i = 0, j = 0; i < pixels.length; ++i, j += 4) {
@@ -238,6 +245,10 @@
           const context = canvas.getContext('2d', { willReadFrequently: true });
           context.putImageData(image, 0, 0);
           save.hidden = false;
+        },
+        alert(words) {
+          document.title = pictureTitle + ' - ' + words;
+          statusLine.textContent = words;
         },
       },
       // The C library's own output, which the program does not use.
@@ -281,6 +292,7 @@
     again.hidden = true;
     save.hidden = true;
     statusLine.textContent = '';
+    document.title = PageTitle;
     term.reset();
     // Backspace at the start of a row goes back to the end of the row
     // before, so that a line that wrapped is erased as it was typed.

@@ -69,6 +69,9 @@ void RestoreTerminal() {
   std::_Exit(255);
 }
 
+// A page writes no files, so none is left behind to remove.
+bool SetTerminalCleanupPath(std::string_view path) { return path.size() < 4096; }
+
 // Nothing changes under the picture that the program would have to redraw.
 int TerminalChanges() { return -1; }
 void DrainTerminalChanges() {}

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/terminal/input.h"
 
@@ -12,9 +13,11 @@ EM_JS(bool, PageHasPicture, (), { return !!Module.picture; });
 
 EM_JS(bool, PageStartPicture, (int width, int height), { return !!Module.picture.start(width, height); });
 
-EM_JS(void, PageShowPicture, (const uint8_t* pixels, int width, int height, int ground, int ink), {
-  Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink);
+EM_JS(void, PageShowPicture, (const uint8_t* pixels, int width, int height, int ground, int ink, const char* title), {
+  Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink, UTF8ToString(title));
 });
+
+EM_JS(void, PageAlert, (const char* words), { Module.picture.alert(UTF8ToString(words)); });
 
 constexpr int Black = 0x000000;
 constexpr int White = 0xFFFFFF;
@@ -25,14 +28,20 @@ class BrowserScreen final : public DisplayScreen {
 
   void Show(const Drawing& picture) override {
     const Framebuffer& fb = *picture.pixels;
-    PageShowPicture(fb.pixels.data(), fb.width, fb.height, invert_ ? White : Black, invert_ ? Black : White);
+    PageShowPicture(fb.pixels.data(), fb.width, fb.height, invert_ ? White : Black, invert_ ? Black : White,
+                    picture.title.c_str());
   }
+
+  void Alert(const std::string& words) override { PageAlert(words.c_str()); }
 
   WaitResult Wait() override {
     for (;;) {
       const int key = ReadKeyCode();
       if (key < 0) return EndResult(WaitEnd::EndOfInput);
-      if (key != KeyNone) return KeyResult(key);
+      if (key == KeyNone) continue;
+      WaitResult result = KeyResult(key);
+      ReadBufferedKeys(result.keys);
+      return result;
     }
   }
 

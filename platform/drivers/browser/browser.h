@@ -5,10 +5,12 @@
 //
 // The page gives the module a `picture` with
 //   start(width, height)   sizes the canvas; false when the page has none
-//   show(pixels, width, height, ground, ink)
+//   show(pixels, width, height, ground, ink, title)
 //                          puts the framebuffer's pixels on it (one byte
 //                          each, 0 or 1, row after row), 0 in the colour
-//                          `ground` and 1 in `ink`, each 0xRRGGBB
+//                          `ground` and 1 in `ink`, each 0xRRGGBB; `title`
+//                          names the picture (empty: the page's own name)
+//   alert(words)           says that a key's request was not done, and why
 // Present when the page has given one. Keys come from the terminal layer's
 // input stream, which the page fills from its terminal and from the canvas
 // alike; Ctrl-C there is the break request.
