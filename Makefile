@@ -53,7 +53,7 @@ web: web-deps web/node_modules/.package-lock.json build-web/CMakeCache.txt
 web-test: web
 	@sh tools/install-deps.sh chromium
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DPROJECTIONS_WEB_TESTS=ON
-	cmake --build $(BUILD) -j $(JOBS) --target picture_dump
+	cmake --build $(BUILD) -j $(JOBS) --target projections picture_dump
 	ctest --test-dir $(BUILD) -L web --output-on-failure -j $(JOBS)
 
 clean:

@@ -169,6 +169,29 @@ export function MemoryPicture(pictureDump, answers, width = 640, height = 480) {
   return { width: Number(w), height: Number(h), pixels: rows.join('') };
 }
 
+// The PNG file `png` (a Buffer) as the browser's own decoder reads it, in
+// the digits of CanvasPicture.
+export function DecodedPng(page, png) {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    context.drawImage(image, 0, 0);
+    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const digits = new Uint8Array(rgba.length / 4);
+    for (let i = 0; i < digits.length; ++i) {
+      const [r, g, b, a] = [rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]];
+      const grey = r === g && g === b && a === 255;
+      digits[i] = grey && r === 255 ? 49 : grey && r === 0 ? 48 : 50;
+    }
+    return { width: canvas.width, height: canvas.height, pixels: new TextDecoder().decode(digits) };
+  }, png.toString('base64'));
+}
+
 // How many pixels differ and where the first one is; '' when none do.
 export function Difference(expected, actual) {
   if (expected.width !== actual.width || expected.height !== actual.height) {
@@ -186,13 +209,13 @@ export function Difference(expected, actual) {
   return `${count} pixels differ, the first at (${first % expected.width}, ${Math.floor(first / expected.width)})`;
 }
 
-// Command-line arguments: --site DIR, --picture-dump FILE.
+// Command-line arguments: --site DIR, --picture-dump FILE, --program FILE.
 export function Arguments() {
   const args = {};
   const argv = process.argv.slice(2);
   for (let i = 0; i + 1 < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
   for (const name of ['site']) {
-    if (!args[name]) throw new Error(`usage: node ${process.argv[1]} --site DIR [--picture-dump FILE]`);
+    if (!args[name]) throw new Error(`usage: node ${process.argv[1]} --site DIR [--picture-dump FILE] [--program FILE]`);
   }
   args.site = path.resolve(args.site);
   if (!existsSync(path.join(args.site, 'index.html'))) throw new Error(`no web page in ${args.site}: run make web`);

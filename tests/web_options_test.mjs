@@ -1,15 +1,20 @@
 // The command line's options from the page's address, as a course page
 // would link a prepared picture: the canvas against the native in-memory
-// picture of the same choice, and a careless address answered with the
-// command line's own error text in the page's terminal.
+// picture of the same choice and against the native program's PNG of the
+// same options, and a careless address answered with the command line's
+// own error text in the page's terminal.
 //
-//   node tests/web_options_test.mjs --site build/web --picture-dump build/picture_dump
+//   node tests/web_options_test.mjs --site build/web --picture-dump build/picture_dump --program build/projections
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  Arguments, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, Difference, Launch, MemoryPicture, OpenPage,
-  Serve, TerminalText, TypeKeys,
+  Arguments, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, DecodedPng, Difference, Launch, MemoryPicture,
+  OpenPage, Serve, TerminalText, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -57,6 +62,33 @@ for (const c of Pictures) {
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
     assert.deepEqual(problems, []);
     await page.close();
+  });
+}
+
+// The same options on the native program's command line, with -o: its PNG
+// is the canvas, pixel for pixel.
+const Files = [
+  'view=isometric',
+  'view=central&centre=100,-50,20&invert',
+  'size=300x200&view=cabinet',
+];
+
+for (const query of Files) {
+  test(`?${query} is the native program's PNG`, async () => {
+    const folder = mkdtempSync(path.join(os.tmpdir(), 'projections-png-'));
+    const { page, problems } = await OpenPage(browser);
+    try {
+      const file = path.join(folder, 'picture.png');
+      const options = [...new URLSearchParams(query)].map(([name, value]) => `--${name}${value ? '=' + value : ''}`);
+      execFileSync(args.program, [...options, '-o', file]);
+      await page.goto(`${site.url}index.html?${query}`);
+      await AwaitPicture(page);
+      assert.equal(Difference(await DecodedPng(page, readFileSync(file)), await CanvasPicture(page)), '');
+      assert.deepEqual(problems, []);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+      await page.close();
+    }
   });
 }
 

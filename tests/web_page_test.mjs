@@ -10,8 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, Difference, Launch, MemoryPicture, OpenPage,
-  Serve, TypeKeys,
+  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, DecodedPng, Difference, Launch, MemoryPicture,
+  OpenPage, Serve, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -125,20 +125,7 @@ test('"Save picture" downloads the picture as projections.png', async () => {
     const png = readFileSync(file);
     assert.equal(png.subarray(0, 8).toString('hex'), '89504e470d0a1a0a', 'a PNG signature');
     // The browser's own PNG decoder reads the file back.
-    const decoded = await page.evaluate(async (base64) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + base64;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d', { willReadFrequently: true });
-      context.drawImage(image, 0, 0);
-      const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      let pixels = '';
-      for (let i = 0; i < rgba.length; i += 4) pixels += rgba[i] === 255 ? '1' : rgba[i] === 0 ? '0' : '2';
-      return { width: canvas.width, height: canvas.height, pixels };
-    }, png.toString('base64'));
+    const decoded = await DecodedPng(page, png);
     assert.equal(Difference(MemoryPicture(args['picture-dump'], '4\n10 20 30\n'), decoded), '');
     assert.equal(await page.$eval('#status', (element) => element.textContent), '', 'still running');
     assert.deepEqual(problems, []);
