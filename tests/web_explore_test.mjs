@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  Arguments, AwaitPicture, AwaitStatus, CanvasPicture, Difference, Launch, MemoryPicture, OpenPage, Serve,
+  Arguments, AwaitPicture, AwaitStatus, CanvasPicture, Difference, Launch, MemoryPicture, OpenPage, Patience, Serve,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -23,7 +23,7 @@ after(async () => {
 });
 
 async function AwaitTitle(page, words) {
-  await page.waitForFunction((w) => w.every((word) => document.title.includes(word)), { timeout: 5000 }, words);
+  await page.waitForFunction((w) => w.every((word) => document.title.includes(word)), { timeout: Patience }, words);
 }
 
 // Each step: the key, the words the title then holds, and the dialogue
@@ -89,7 +89,7 @@ test('a move to a centre that the block cannot be drawn from is not made, and th
   await AwaitPicture(page);
   await AwaitTitle(page, ['(150, 150, 10)']);
   await page.keyboard.press('PageDown');
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: 5000 });
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: Patience });
   const status = await page.$eval('#status', (element) => element.textContent);
   assert.ok(status.includes('(150, 150, 0)'), status);
   assert.ok((await page.title()).includes(status), await page.title());

@@ -99,8 +99,12 @@ export async function TerminalText(page) {
   return text.trimEnd();
 }
 
+// How long a wait for the page may take before the test fails: far more
+// than any step takes, so that a busy machine fails nothing.
+export const Patience = 20000;
+
 // Waits until `predicate(text)` holds for the terminal's text; the text.
-export async function AwaitTerminal(page, predicate, what, timeout = 5000) {
+export async function AwaitTerminal(page, predicate, what, timeout = Patience) {
   const end = Date.now() + timeout;
   for (;;) {
     const text = await TerminalText(page);
@@ -130,12 +134,12 @@ export async function TypeKeys(page, keys) {
   }
 }
 
-export async function AwaitStatus(page, timeout = 5000) {
+export async function AwaitStatus(page, timeout = Patience) {
   await page.waitForFunction(() => /exit code/.test(document.getElementById('status').textContent), { timeout });
   return page.$eval('#status', (element) => element.textContent);
 }
 
-export async function AwaitPicture(page, timeout = 5000) {
+export async function AwaitPicture(page, timeout = Patience) {
   await page.waitForFunction(() => !document.getElementById('save').hidden, { timeout });
 }
 

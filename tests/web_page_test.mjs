@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import {
   Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, DecodedPng, Difference, Launch, MemoryPicture,
-  OpenPage, Serve, TypeKeys,
+  OpenPage, Patience, Serve, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -119,7 +119,7 @@ test('"Save picture" downloads the picture as projections.png', async () => {
     await page.click('#save');
     const file = path.join(folder, 'projections.png');
     for (let waited = 0; !existsSync(file); waited += 50) {
-      assert.ok(waited < 5000, 'no download');
+      assert.ok(waited < Patience, 'no download');
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     const png = readFileSync(file);
