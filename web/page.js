@@ -277,6 +277,7 @@
   }
 
   function Ended(code) {
+    term.write('\x1b[?25l');  // no cursor where nothing more is read
     statusLine.textContent = 'The program ended with exit code ' + code + '.';
     again.hidden = false;
   }
