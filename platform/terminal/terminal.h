@@ -19,10 +19,13 @@
 // streams /dev/null, so that no file the program opens later takes their
 // place; remembers the terminal's modes; installs the break request
 // (SIGINT: BreakStop) and the handlers that give the terminal back on
-// SIGQUIT (Ctrl-\), SIGTERM and SIGHUP before those signals end the process
-// as they would anyway, and on Ctrl-Z for as long as the process is
-// stopped. A signal that was ignored when the program started stays
-// ignored. SIGPIPE is ignored: writes to a broken output fail quietly.
+// SIGQUIT (Ctrl-\), SIGTERM, SIGHUP and every other signal that ends a
+// process by default and comes from outside it (SIGUSR1, SIGALRM, SIGXCPU,
+// ...) before those signals end the process as they would anyway, and on
+// Ctrl-Z for as long as the process is stopped. A signal that was ignored
+// when the program started stays ignored, and one that already has a
+// handler keeps it. SIGPIPE is ignored: writes to a broken output fail
+// quietly.
 void TerminalOpen();
 
 // How the terminal on standard input treats what is typed.
