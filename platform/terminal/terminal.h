@@ -33,7 +33,8 @@ void TerminalOpen();
 //          line editing until Enter).
 //   Keys:  without echo and without line editing: each byte is readable as
 //          soon as it is typed.
-// After a stop and continue (Ctrl-Z, fg) the mode last set comes back.
+// After a stop and continue (Ctrl-Z, fg) the mode last set comes back, as
+// it does after a Ctrl-Z that stops nothing (no shell to stop for).
 enum class InputMode { Lines, Keys };
 
 // Sets the mode and returns the one it replaces.

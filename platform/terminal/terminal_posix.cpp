@@ -132,6 +132,19 @@ void NoteChange() {
   }
 }
 
+// Continued after any stop: the modes of the step the program is in, but
+// only in the foreground, where setting them does not stop it again.
+void TakeTerminalBack() {
+  if (haveSavedModes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) ApplyCurrentMode();
+  NoteChange();
+}
+
+void OnContinueSignal(int) {
+  const int savedErrno = errno;
+  TakeTerminalBack();
+  errno = savedErrno;
+}
+
 // Ctrl-Z: the shell gets its terminal back as it was, cursor and colours
 // included; the continue handler takes the program's modes back.
 void OnStopSignal(int) {
@@ -144,15 +157,12 @@ void OnStopSignal(int) {
   sigaddset(&only, StopSignal);
   pthread_sigmask(SIG_BLOCK, &only, nullptr);
   InstallHandler(StopSignal, OnStopSignal);
-  errno = savedErrno;
-}
-
-// Continued after any stop: the modes of the step the program is in, but
-// only in the foreground, where setting them does not stop it again.
-void OnContinueSignal(int) {
-  const int savedErrno = errno;
-  if (haveSavedModes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) ApplyCurrentMode();
-  NoteChange();
+  // Without a continue waiting (blocked in here), the process was never
+  // stopped: with no shell to stop for (started straight by a terminal
+  // emulator, its process group orphaned) the system drops the stop, and
+  // no continue comes to take the terminal back.
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && !sigismember(&pending, ContinueSignal)) TakeTerminalBack();
   errno = savedErrno;
 }
 
