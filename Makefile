@@ -1,14 +1,16 @@
-# make        build the program into build/
-# make run    install what is missing, build, and start the program
-# make test   install what is missing, build, and run every test
-# make install     build, and install into PREFIX (/usr/local), below DESTDIR if set
-# make package     build, and make the Debian package $(BUILD)/projections_VERSION_ARCH.deb
+# make           build the program into build/
+# make run       install what is missing, build, and start the program
+# make test      install what is missing, build, and run every test
+# make install   build, and install into PREFIX (/usr/local), below DESTDIR if set
+# make package   build, and make the Debian package $(BUILD)/projections_VERSION_ARCH.deb
+# make web       the program as a web page, in build/web/ (its CMake tree: build-web/)
+# make web-test  the web page, then its tests in headless Chromium (ctest -L web)
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test install package deps clean
+.PHONY: all build run test install package deps clean web web-deps web-test
 
 all: build
 
@@ -33,5 +35,26 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Debian's emscripten, and the page's terminal from the npm registry as the
+# lockfile pins it (node's own npm; Debian's where there is no node yet).
+web-deps:
+	@sh tools/install-deps.sh emscripten
+	@command -v npm >/dev/null 2>&1 || sh tools/install-deps.sh nodejs npm
+
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+build-web/CMakeCache.txt:
+	cmake --preset web $(CMAKE_FLAGS)
+
+web: web-deps web/node_modules/.package-lock.json build-web/CMakeCache.txt
+	cmake --build --preset web -j $(JOBS)
+
+web-test: web
+	@sh tools/install-deps.sh chromium
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DPROJECTIONS_WEB_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS) --target projections picture_dump
+	ctest --test-dir $(BUILD) -L web --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-web

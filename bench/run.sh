@@ -14,11 +14,14 @@
 #   terminal  the picture's write, peak memory against the floor (C that
 #             writes the same bytes), shared objects and the CPU of the
 #             wait in a 200 x 70 tmux pane without a window system
+#   web       the web page (make web): the program's bytes, and navigation
+#             to the menu against a floor page, in headless Chromium
 # --assert says which missed budgets make the exit status non-zero (all by
-# default): the classes are count (instructions), memory (peak sizes as
-# ratios to the floors), objects (shared objects on each path), time
-# (Enter to picture as a ratio) and cpu (the wait). A section whose tools
-# are missing says so and is skipped.
+# default): all, none, or classes apart by commas: count (instructions and
+# the terminal's write), memory (peak sizes as ratios to the floors),
+# objects (shared objects on each path), time (Enter to picture as a
+# ratio), cpu (the wait) and web (the web page's budgets). A section whose
+# tools are missing says so and is skipped.
 #
 # Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
 # the window runs and the length of the waits; TERMINAL_RUNS (5) the
@@ -34,6 +37,9 @@ INSTRUCTION_BUDGET=150000
 PAINT_BUDGET_1=3000000                # instructions, painting 640 x 480
 PAINT_BUDGET_2=9000000                # and 1280 x 960
 TERMINAL_WRITE_BUDGET=30000           # bytes
+WEB_BYTES_BUDGET=250000               # the program's wasm and JavaScript
+WEB_GZIP_BUDGET=100000                # the same after gzip -9
+WEB_MENU_RATIO=2                      # navigation to menu, against the floor page
 WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
 WINDOW_TIME_RATIO=1.5                 # Enter to picture / the floor's start to frame
 WINDOW_PEAK_RATIO=1.6                 # VmHWM / the floor's
@@ -49,11 +55,11 @@ sections=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --assert) assert=$2; shift 2 ;;
-    count|time|window|terminal) sections+=("$1"); shift ;;
-    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal]" >&2; exit 2 ;;
+    count|time|window|terminal|web) sections+=("$1"); shift ;;
+    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web]" >&2; exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal)
+[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web)
 wants() { local s; for s in "${sections[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 tmp=$(mktemp -d)
@@ -291,6 +297,32 @@ if wants terminal; then
       tmux_end
       row any "the terminal's wait" "no picture" "" MISSED
     fi
+  fi
+fi
+
+# --- Web -----------------------------------------------------------------
+if wants web; then
+  echo
+  echo "The web page in headless Chromium over loopback, against the floor page (median of $RUNS loads each, alternating)"
+  if ! have node || ! have chromium; then
+    echo "  skipped: needs node and chromium (make web-test installs them)"
+    [[ ",$assert," == *",web,"* ]] && missed=1
+  elif ! make --no-print-directory web >"$tmp/web.log" 2>&1; then
+    cat "$tmp/web.log"
+    row web "the web page" "did not build" "" MISSED
+  elif node bench/web_bench.mjs build/web "$RUNS" >"$tmp/web" 2>"$tmp/web.err"; then
+    get() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/web"; }
+    bytes=$(get program_bytes) gz=$(get program_gzip_bytes) menu=$(get menu_ms) floor=$(get floor_menu_ms)
+    menu_budget=$(awk -v f="$floor" -v r="$WEB_MENU_RATIO" 'BEGIN { printf "%.1f", r * f }')
+    row web "Program's wasm and JavaScript (bytes)" "$bytes" "<= $WEB_BYTES_BUDGET" "$(verdict "$bytes" "$WEB_BYTES_BUDGET")"
+    row web "  the same after gzip -9 (bytes)" "$gz" "<= $WEB_GZIP_BUDGET" "$(verdict "$gz" "$WEB_GZIP_BUDGET")"
+    row web "Navigation to the menu (ms)" "$menu" "<= $WEB_MENU_RATIO x $floor = $menu_budget" \
+      "$(verdict "$menu" "$menu_budget")"
+    row web "  the floor page: the menu written by a script (ms)" "$floor" "" ""
+    row web "Enter to the picture on the canvas (ms)" "$(get enter_to_picture_ms)" "(no budget)" ""
+  else
+    cat "$tmp/web.err"
+    row web "web measurements" "failed" "" MISSED
   fi
 fi
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/graph/graph.h"
 
@@ -46,16 +47,39 @@ void DrawFrame(uint8_t kind, Real x, Real y, Real z) {
   }
 }
 
+namespace {
+
+// The whole number nearest to `magnitude` (not negative), halves away from
+// zero, decided on its 12 significant digits as written: the rounding is done
+// on the decimal digits themselves, since read back into a double they would
+// bring binary noise back (1e23 would read 99999999999999991611392).
+std::string WholeDigits(Real magnitude) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.11e", magnitude);  // d.ddddddddddde+x
+  const char* e = std::strchr(text, 'e');
+  if (!e || text[1] != '.') return text;  // not a finite number: as printf writes it
+  std::string digits(1, text[0]);
+  digits.append(text + 2, static_cast<size_t>(e - (text + 2)));
+  const int wholeLength = std::atoi(e + 1) + 1;  // digits before the point
+  if (wholeLength <= 0) return wholeLength == 0 && digits[0] >= '5' ? "1" : "0";
+  if (static_cast<size_t>(wholeLength) >= digits.size())
+    return digits + std::string(static_cast<size_t>(wholeLength) - digits.size(), '0');
+  std::string whole = digits.substr(0, static_cast<size_t>(wholeLength));
+  if (digits[static_cast<size_t>(wholeLength)] >= '5') {
+    size_t i = whole.size();
+    while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
+    if (i == 0)
+      whole.insert(0, 1, '1');
+    else
+      ++whole[i - 1];
+  }
+  return whole;
+}
+
+}  // namespace
+
 std::string NumberText(Real v) {
-  // Written to 12 significant digits and read back, the value carries no
-  // binary noise below them: 2.4999999999999996 decides as 2.5 does.
-  char digits[40];
-  std::snprintf(digits, sizeof digits, "%.11e", v);
-  const Real decided = std::strtod(digits, nullptr);
-  const Real whole = std::round(decided);
-  char text[400];
-  std::snprintf(text, sizeof text, "%s%.0f", decided < 0 ? "-" : "", std::fabs(whole));
-  std::string s(text);
+  std::string s = (v < 0 ? "-" : "") + WholeDigits(std::fabs(v));
   if (s.size() < 2) s.insert(0, 2 - s.size(), ' ');
   if (s.size() > 5) s.resize(5);
   return s;

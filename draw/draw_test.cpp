@@ -96,6 +96,14 @@ TEST(NumberText, RoundsSignsFillsAndCuts) {
       {" 1", 0.49999999999999994},
       {"-1", -0.5},      {"10000", 99999.5}, {"-1000", -99999.5}, {"17976", 1.7976931348623157e308},
       {" 0", 1e-300},    {"-0", -1e-300},    {" 7", 7},
+      // Written to 12 digits these are 1, 5 or 3 followed by zeros, whether
+      // the double lies just below (99999999999999991611392 for 1e23) or
+      // just above (300000000000000008388608 for 3e23).
+      {"10000", 1e23},   {"50000", 5e22},    {"-5000", -5e22},   {"10000", 1e24},      {"30000", 3e23},
+      // The digits past the twelfth are gone before the rounding: 2^70 is
+      // 1180591620717411303424, written 1.18059162072e21.
+      {"11805", 1180591620717411303424.0},
+      {" 1", 0.95},      {" 0", 0.095},      {"-1", -0.5000000000001},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, NumberText(c.v)) << c.v;
 }
@@ -103,6 +111,7 @@ TEST(NumberText, RoundsSignsFillsAndCuts) {
 TEST(CentreText, JoinsThreeNumbers) {
   EXPECT_EQ("100 -50 20)", CentreText(100, -50, 20));
   EXPECT_EQ(" 0  0  0)", CentreText(0, 0, 0));
+  EXPECT_EQ("10000 50000  1)", CentreText(1e23, 5e22, 1));
   EXPECT_EQ(11u, CentreText(100, -50, 20).size());
 }
 

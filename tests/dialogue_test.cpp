@@ -416,6 +416,16 @@ const WayOutCase WayOutCases[] = {
     {"CtrlBackslash", "\x1c", 0, -1, SIGQUIT},
     {"Terminate", nullptr, SIGTERM, -1, SIGTERM},
     {"HangUp", nullptr, SIGHUP, -1, SIGHUP},
+    // Nothing in the program uses these, and each ends a process by default.
+    {"User1", nullptr, SIGUSR1, -1, SIGUSR1},
+    {"User2", nullptr, SIGUSR2, -1, SIGUSR2},
+    {"Alarm", nullptr, SIGALRM, -1, SIGALRM},
+    {"VirtualAlarm", nullptr, SIGVTALRM, -1, SIGVTALRM},
+    {"CpuLimit", nullptr, SIGXCPU, -1, SIGXCPU},
+    {"FileSizeLimit", nullptr, SIGXFSZ, -1, SIGXFSZ},
+    {"Profiling", nullptr, SIGPROF, -1, SIGPROF},
+    {"InputReady", nullptr, SIGIO, -1, SIGIO},
+    {"PowerFailure", nullptr, SIGPWR, -1, SIGPWR},
 };
 
 class KeyWaitWayOut : public testing::TestWithParam<WayOutCase> {};

@@ -15,6 +15,15 @@ target_compile_definitions(hardening_stop_test PRIVATE PROJECTIONS_BINARY="$<TAR
 add_dependencies(hardening_stop_test projections)
 gtest_discover_tests(hardening_stop_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS hardening)
 
+# The real program on a terminal that answers late or in pieces, stopped and
+# continued at each step under a stand-in for a job-control shell or none,
+# and with a non-blocking standard input.
+add_executable(hardening_terminal_test hardening_terminal_test.cpp)
+target_link_libraries(hardening_terminal_test PRIVATE hardening_pty GTest::gtest GTest::gtest_main)
+target_compile_definitions(hardening_terminal_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>")
+add_dependencies(hardening_terminal_test projections)
+gtest_discover_tests(hardening_terminal_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS hardening)
+
 # The whole program typed into on a terminal of its own, for the valgrind run.
 add_executable(hardening_pty_run hardening_pty_run.cpp)
 target_link_libraries(hardening_pty_run PRIVATE hardening_pty)

@@ -68,6 +68,23 @@ void WriteAll(int fd, std::string_view text) {
 
 int ReadFd(const Child& c) { return c.master >= 0 ? c.master : c.output; }
 
+// Sends the reply parts that are due; the milliseconds to the next one, or
+// -1 when none is waiting.
+int SendDue(Child& c) {
+  int next = -1;
+  for (auto part = c.due.begin(); part != c.due.end();) {
+    const long left = MsLeft(part->first);
+    if (left == 0) {
+      WriteAll(c.master, part->second);
+      part = c.due.erase(part);
+      continue;
+    }
+    if (next < 0 || left < next) next = static_cast<int>(left);
+    ++part;
+  }
+  return next;
+}
+
 void AnswerQueries(Child& c) {
   if (c.master < 0) return;
   for (;;) {
@@ -75,23 +92,29 @@ void AnswerQueries(Child& c) {
     const size_t b = c.shown.find("\x1b[0c", c.answered);
     const size_t at = std::min(a, b);
     if (at == std::string::npos) break;
-    WriteAll(c.master, "\x1b[?62;22c");
+    for (const ReplyPart& part : c.reply) c.due.emplace_back(Clock::now() + std::chrono::milliseconds(part.ms), part.bytes);
     c.answered = at + 3;
   }
   // A query cut in two by a read is found on the next one.
   if (c.shown.size() > c.answered + 3) c.answered = c.shown.size() - 3;
+  SendDue(c);
 }
 
-// One poll and read of at most `ms`; false when the output has ended.
+// One poll and read of at most `ms`, or less when a reply part falls due;
+// false when the output has ended.
 bool ReadSome(Child& c, int ms) {
   const int fd = ReadFd(c);
   if (fd < 0) {
     if (ms > 0) ::usleep(static_cast<useconds_t>(ms) * 1000);
     return false;
   }
+  const int next = c.master >= 0 ? SendDue(c) : -1;
   struct pollfd p = {fd, POLLIN, 0};
-  const int ready = ::poll(&p, 1, ms);
-  if (ready <= 0) return true;
+  const int ready = ::poll(&p, 1, next >= 0 && next < ms ? next : ms);
+  if (ready <= 0) {
+    if (c.master >= 0) SendDue(c);
+    return true;
+  }
   char buffer[65536];
   const ssize_t n = ::read(fd, buffer, sizeof buffer);
   if (n < 0 && errno == EINTR) return true;
@@ -99,6 +122,73 @@ bool ReadSome(Child& c, int ms) {
   c.shown.append(buffer, static_cast<size_t>(n));
   AnswerQueries(c);
   return true;
+}
+
+// The session's leader as a job-control shell would be: see TerminalStart.
+[[noreturn]] void PlayShell(const std::vector<std::string>& argv, int control) {
+  // Job control's signals are for the job, not for the shell.
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) std::signal(sig, SIG_IGN);
+  termios shellModes;
+  ::tcgetattr(STDIN_FILENO, &shellModes);
+  int gate[2];
+  if (::pipe(gate) != 0) ::_exit(126);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::close(gate[1]);
+    ::setpgid(0, 0);
+    char byte;
+    while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    Exec(argv);
+  }
+  ::close(gate[0]);
+  ::setpgid(job, job);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  ::close(gate[1]);
+  int status = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (r == job && WIFSTOPPED(status)) {
+      // The shell's modes first, then the terminal: once it is the
+      // shell's, the test may look at the modes.
+      ::tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    } else if (r == job || r < 0) {
+      break;
+    }
+    struct pollfd p = {control, POLLIN, 0};
+    if (::poll(&p, 1, 5) > 0) {
+      char command = 0;
+      if (::read(control, &command, 1) != 1) {
+        control = -1;
+      } else {
+        if (command == 'f') ::tcsetpgrp(STDIN_FILENO, job);
+        ::kill(-job, SIGCONT);
+      }
+    }
+  }
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  // What the shell would read next: everything in the terminal's input,
+  // a line or not. The modes are put back as the job left them.
+  termios left;
+  ::tcgetattr(STDIN_FILENO, &left);
+  termios raw = left;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  std::string read;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(300);
+  while (MsLeft(deadline) > 0) {
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, static_cast<int>(MsLeft(deadline))) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) read.append(buffer, static_cast<size_t>(n));
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &left);
+  WriteAll(STDOUT_FILENO, "\r\n[shell read: " + Visible(read) + "]\r\n");
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 bool Reap(Child& c, bool block) {
@@ -115,6 +205,7 @@ bool Reap(Child& c, bool block) {
 }  // namespace
 
 Child::~Child() {
+  if (job > 0) ::kill(-job, SIGKILL);
   if (pid > 0 && !reaped) {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
@@ -123,6 +214,7 @@ Child::~Child() {
   CloseFd(master);
   CloseFd(input);
   CloseFd(output);
+  CloseFd(control);
 }
 
 std::vector<std::string> PlainEnvironment() {
@@ -140,35 +232,81 @@ std::vector<std::string> PlainEnvironment() {
 
 bool StartOnTerminal(Child& c, const std::vector<std::string>& argv, int columns, int rows,
                      const std::string* pipedInput) {
+  TerminalStart how;
+  how.columns = columns;
+  how.rows = rows;
+  how.pipedInput = pipedInput != nullptr;
+  if (!StartOnTerminal(c, argv, how)) return false;
+  if (pipedInput) {
+    Feed(c, *pipedInput);
+    EndInput(c);
+  }
+  return true;
+}
+
+bool StartOnTerminal(Child& c, const std::vector<std::string>& argv, const TerminalStart& how) {
   struct winsize size = {};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(how.columns);
+  size.ws_row = static_cast<unsigned short>(how.rows);
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
-  int in[2] = {-1, -1};
-  if (pipedInput && ::pipe(in) != 0) return false;
+  int in[2] = {-1, -1}, control[2] = {-1, -1};
+  if (how.pipedInput && ::pipe(in) != 0) return false;
+  if (how.asJob && ::pipe(control) != 0) return false;
   ::tcgetattr(master, &c.startModes);
+  c.reply = how.reply;
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(pipedInput ? in[0] : slave, STDIN_FILENO);
+    ::dup2(how.pipedInput ? in[0] : slave, STDIN_FILENO);
     ::dup2(slave, STDOUT_FILENO);
     ::dup2(slave, STDERR_FILENO);
+    if (how.nonBlockingInput) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    if (how.asJob) {
+      ::close(control[1]);
+      PlayShell(argv, control[0]);
+    }
     Exec(argv);
   }
   ::close(slave);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   c.pid = pid;
   c.master = master;
-  if (pipedInput) {
+  if (how.pipedInput) {
     ::close(in[0]);
-    WriteAll(in[1], *pipedInput);
-    ::close(in[1]);
+    c.input = in[1];
+    ::fcntl(c.input, F_SETFD, FD_CLOEXEC);
+  }
+  if (how.asJob) {
+    ::close(control[0]);
+    c.control = control[1];
+    ::fcntl(c.control, F_SETFD, FD_CLOEXEC);
+    // The job is known once the stand-in has put it in the foreground.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (MsLeft(deadline) > 0) {
+      const pid_t group = ::tcgetpgrp(master);
+      if (group > 0 && group != pid) {
+        c.job = group;
+        break;
+      }
+      ::usleep(1000);
+    }
+    if (c.job < 0) return false;
   }
   return true;
 }
+
+void Feed(Child& c, std::string_view text) {
+  if (c.input < 0) return;
+  // A child that has stopped reading only makes the write fail.
+  const sighandler_t old = std::signal(SIGPIPE, SIG_IGN);
+  WriteAll(c.input, text);
+  std::signal(SIGPIPE, old);
+}
+
+void EndInput(Child& c) { CloseFd(c.input); }
 
 bool StartOnPipes(Child& c, const std::vector<std::string>& argv, std::string_view input) {
   int in[2], out[2];
@@ -223,6 +361,20 @@ bool WaitQuiet(Child& c, int quietMs, int timeoutMs) {
   }
 }
 
+bool HasBraille(const std::string& text, size_t from) {
+  for (size_t i = from; i + 1 < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) == 0xE2 && (static_cast<unsigned char>(text[i + 1]) & 0xFC) == 0xA0)
+      return true;
+  return false;
+}
+
+bool WaitForPicture(Child& c, size_t from, int quietMs, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!HasBraille(c.shown, from) && MsLeft(deadline) > 0)
+    if (!ReadSome(c, static_cast<int>(std::min(MsLeft(deadline), 50L)))) break;
+  return HasBraille(c.shown, from) && WaitQuiet(c, quietMs, timeoutMs);
+}
+
 void Type(Child& c, std::string_view keys) {
   if (c.master >= 0) WriteAll(c.master, keys);
 }
@@ -238,6 +390,39 @@ void Resize(Child& c, int columns, int rows) {
 void HangUp(Child& c) { CloseFd(c.master); }
 
 bool Ended(Child& c) { return Reap(c, false); }
+
+bool StillRunning(Child& c) {
+  if (c.job < 0) return !Ended(c);
+  // Gone, or a zombie ('Z' after the name in parentheses), is ended.
+  FILE* stat = std::fopen(("/proc/" + std::to_string(c.job) + "/stat").c_str(), "r");
+  if (!stat) return false;
+  char text[512] = {};
+  const size_t n = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  const char* close = std::strrchr(text, ')');
+  return n > 0 && close && close[1] == ' ' && close[2] != 'Z';
+}
+
+bool WaitStopped(Child& c, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (::tcgetpgrp(c.master) != c.pid) {
+    if (MsLeft(deadline) == 0) return false;
+    ReadSome(c, 10);
+  }
+  return true;
+}
+
+void Continue(Child& c, bool foreground) {
+  if (c.control >= 0) WriteAll(c.control, foreground ? "f" : "b");
+}
+
+std::string ShellRead(const Child& c) {
+  const std::string mark = "[shell read: ";
+  const size_t at = c.shown.rfind(mark);
+  if (at == std::string::npos) return "?";
+  const size_t end = c.shown.rfind(']');
+  return end < at + mark.size() ? "?" : c.shown.substr(at + mark.size(), end - at - mark.size());
+}
 
 bool WaitEnd(Child& c, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

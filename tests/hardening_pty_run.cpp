@@ -19,13 +19,6 @@ namespace {
 constexpr int Patience = 120000;  // ms: a checker slows the program down many times
 constexpr int Settle = 500;
 
-bool HasBraille(const std::string& text, size_t from) {
-  for (size_t i = from; i + 1 < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) == 0xE2 && (static_cast<unsigned char>(text[i + 1]) & 0xFC) == 0xA0)
-      return true;
-  return false;
-}
-
 std::vector<std::string> Lines(const std::string& answers) {
   std::vector<std::string> lines;
   std::string line;

@@ -29,18 +29,8 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-bool HasBraille(const std::string& text, size_t from) {
-  for (size_t i = from; i + 1 < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) == 0xE2 && (static_cast<unsigned char>(text[i + 1]) & 0xFC) == 0xA0)
-      return true;
-  return false;
-}
-
 // Waits until the picture is on the terminal and the program waits for the key.
-bool WaitForPicture(Child& c, size_t from) {
-  for (int k = 0; k < Patience / 50 && !HasBraille(c.shown, from); ++k) Pump(c, 50);
-  return HasBraille(c.shown, from) && WaitQuiet(c, Settle, Patience);
-}
+bool WaitForPicture(Child& c, size_t from) { return WaitForPicture(c, from, Settle, Patience); }
 
 // The points of one run at which the program waits: what it must show
 // before, and what is typed to go on to the next.

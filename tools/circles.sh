@@ -10,17 +10,19 @@
 # defines (strong symbols only: inline functions and templates are defined
 # weakly in every file that uses them, and tie no one to anyone). Prints
 # every circle with the symbols that close it and exits 1; prints nothing
-# and exits 0 when there is none.
+# and exits 0 when there is none. NM names the nm to read them with (llvm-nm
+# for the web build's WebAssembly objects).
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: bash tools/circles.sh OBJECT..." >&2; exit 2; }
-command -v nm >/dev/null || { echo "circles.sh: nm is missing (binutils)" >&2; exit 2; }
+nm=${NM:-nm}
+command -v "$nm" >/dev/null || { echo "circles.sh: $nm is missing (binutils)" >&2; exit 2; }
 
 IFS=';' read -r -a objects <<<"$(IFS=';'; echo "$*")"
 for object in "${objects[@]}"; do
   [ -n "$object" ] || continue
   [ -f "$object" ] || { echo "circles.sh: no such object file: $object" >&2; exit 2; }
   # "U symbol" for what it needs, "D symbol" for what it defines strongly.
-  nm --extern-only --format=posix "$object" |
+  "$nm" --extern-only --format=posix "$object" |
     awk -v file="$object" '$2 == "U" { print file, "U", $1 } $2 ~ /^[TDBRC]$/ { print file, "D", $1 }'
 done | awk '
   $2 == "D" { owner[$3] = $1; next }

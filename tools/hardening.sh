@@ -7,7 +7,9 @@
 #   2. each libFuzzer target for FUZZ_SECONDS (60) on a copy of its seed
 #      corpus;
 #   3. one run of the whole program under valgrind's memcheck, on a
-#      terminal of its own where the terminal display draws the picture.
+#      terminal of its own where the terminal display draws the picture;
+#   4. standard input without limits (tools/input_limits.sh): the memory
+#      and the reads of the plain build on endless and huge inputs.
 # Prints a short summary and exits non-zero when any check fails.
 #
 #   bash tools/hardening.sh                  as CI runs it
@@ -38,7 +40,7 @@ fail() { summary+=("  FAIL  $1"); status=1; }
 since() { echo $(($(date +%s) - $1)); }
 
 # --- What the checks need beyond the build's own packages ------------------
-sh tools/install-deps.sh clang libclang-rt-14-dev llvm valgrind ||
+sh tools/install-deps.sh clang libclang-rt-14-dev llvm valgrind time ||
   { echo "hardening: the packages could not be installed"; exit 1; }
 
 # --- 1. The sanitizer suite -----------------------------------------------
@@ -140,6 +142,22 @@ if { [ -f "$plain/CMakeCache.txt" ] || cmake -S . -B "$plain" -DPROJECTIONS_WERR
 else
   tail -n 40 "$work/vg-config.log" "$work/vg-build.log" 2>/dev/null
   fail "plain build for valgrind"
+fi
+
+# --- 4. Standard input without limits ----------------------------------------
+t=$(date +%s)
+echo "hardening: input without limits"
+if [ -x "$plain/projections" ]; then
+  if bash tools/input_limits.sh "$plain/projections" >"$work/input.log" 2>&1; then
+    pass "input without limits: every figure within its budget ($(since "$t") s)"
+  else
+    fail "input without limits: a figure over its budget (MISSED below)"
+  fi
+  sed 's/^/        /' "$work/input.log" >"$work/input.rows"
+  mapfile -t rows <"$work/input.rows"
+  summary+=("${rows[@]}")
+else
+  fail "input without limits: no plain build"
 fi
 
 echo

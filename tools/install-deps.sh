@@ -5,6 +5,9 @@
 #
 #   sh tools/install-deps.sh                 what make and make test need
 #   sh tools/install-deps.sh valgrind strace  and these as well
+#
+# make web adds emscripten (which brings clang, lld and binaryen), make
+# web-test chromium.
 set -e
 packages="build-essential cmake pkg-config scdoc man-db libsdl2-dev libx11-dev libxcb1-dev libpng-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux librsvg2-bin poppler-utils $*"
 missing=""

@@ -1,9 +1,13 @@
 #include "platform/graph/drivers.h"
 
-#include "platform/drivers/file/file_display.h"
 #include "platform/drivers/memory/memory.h"
-#include "platform/drivers/terminal/terminal_display.h"
 #include "platform/graph/graph.h"
+#if PROJECTIONS_HAVE_BROWSER
+#include "platform/drivers/browser/browser.h"
+#else
+#include "platform/drivers/file/file_display.h"
+#include "platform/drivers/terminal/terminal_display.h"
+#endif
 #if PROJECTIONS_HAVE_X11
 #include "platform/drivers/x11/x11.h"
 #endif
@@ -16,9 +20,13 @@ namespace {
 // The in-memory screen first: a test that selects it wants it whatever
 // else is there. Then the windows, the direct X11 one before SDL2, then
 // the terminal. The file display is never present, so detection passes it
-// by: only its number starts it.
+// by: only its number starts it. In a web page, the page's canvas instead
+// of all of them.
 constexpr DriverEntry Table[] = {
     {MemoryDriver, &MemoryDisplayDriver, false},
+#if PROJECTIONS_HAVE_BROWSER
+    {BrowserDriver, &BrowserDisplayDriver, false},
+#else
 #if PROJECTIONS_HAVE_X11
     {X11Driver, &X11DisplayDriver, true},
 #endif
@@ -27,6 +35,7 @@ constexpr DriverEntry Table[] = {
 #endif
     {TerminalDriver, &TerminalDisplayDriver, false},
     {FileDriver, &FileDisplayDriver, false},
+#endif
 };
 
 }  // namespace

@@ -21,18 +21,20 @@
 // driver when a test has selected it, the X11 window when an X display is
 // named (DISPLAY), the SDL2 window when a Wayland compositor is named and
 // its socket is there (WAYLAND_DISPLAY), and the terminal when standard
-// output is one; the first that starts is used. WindowDriver is the best
-// window driver there is: X11, else SDL2, each tried when it is present
-// (the first of them says why when none is). A driver that is left out of
-// the build is not there. The file driver (a PNG, SVG or PDF file; see
-// platform/drivers/file) is never detected: it starts only when named.
+// output is one (in the web build: the page's canvas instead of those); the
+// first that starts is used. WindowDriver is the best window driver there
+// is: X11, else SDL2, each tried when it is present (the first of them says
+// why when none is). A driver that is left out of the build is not there.
+// The file driver (a PNG, SVG or PDF file; see platform/drivers/file) is
+// never detected: it starts only when named; the web build has none.
 inline constexpr int16_t Detect = 0;
 inline constexpr int16_t WindowDriver = 1;
 inline constexpr int16_t TerminalDriver = 2;
 inline constexpr int16_t MemoryDriver = 3;
 inline constexpr int16_t FileDriver = 4;
-inline constexpr int16_t X11Driver = 5;
-inline constexpr int16_t SdlDriver = 6;
+inline constexpr int16_t BrowserDriver = 5;  // the web page's canvas, in the web build
+inline constexpr int16_t X11Driver = 6;
+inline constexpr int16_t SdlDriver = 7;
 
 // GraphResult codes.
 inline constexpr int16_t grOk = 0;

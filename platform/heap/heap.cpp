@@ -41,7 +41,9 @@ void EnsureHeap() {
 void HeapReset(int32_t size) {
   if (size < 1 || size > MaxHeapSize) HeapMisuse("size out of range");
   heap.size = size;
-  heap.storage = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size) * CellBytes);
+  // Left uninitialised, as make_unique_for_overwrite would, which not every
+  // standard library has yet.
+  heap.storage.reset(new unsigned char[static_cast<size_t>(size) * CellBytes]);
   heap.free.assign(1, Extent{0, size});
   heap.used.clear();
   heap.calls = 0;

@@ -31,6 +31,12 @@ size_t ReadStandardInput(char* buffer, size_t size) {
     const ssize_t n = ::read(STDIN_FILENO, buffer, size);
     if (n > 0) return static_cast<size_t>(n);
     if (n < 0 && errno == EINTR) continue;
+    // An input that another process made non-blocking has simply nothing
+    // yet: wait for it as on a blocking one.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+      if (::poll(&in, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     return 0;
   }
 }

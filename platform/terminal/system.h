@@ -15,7 +15,8 @@ inline constexpr int StandardError = 2;
 void WriteAll(int fd, const char* data, size_t size);
 
 // Reads at most `size` bytes of standard input, waiting until there are
-// some. The count; 0 at the end of input or after an error that ends it.
+// some, also where the input is non-blocking. The count; 0 at the end of
+// input or after an error that ends it.
 size_t ReadStandardInput(char* buffer, size_t size);
 
 // True when standard input has something to read (or has ended) within

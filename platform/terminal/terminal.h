@@ -19,10 +19,13 @@
 // streams /dev/null, so that no file the program opens later takes their
 // place; remembers the terminal's modes; installs the break request
 // (SIGINT: BreakStop) and the handlers that give the terminal back on
-// SIGQUIT (Ctrl-\), SIGTERM and SIGHUP before those signals end the process
-// as they would anyway, and on Ctrl-Z for as long as the process is
-// stopped. A signal that was ignored when the program started stays
-// ignored. SIGPIPE is ignored: writes to a broken output fail quietly.
+// SIGQUIT (Ctrl-\), SIGTERM, SIGHUP and every other signal that ends a
+// process by default and comes from outside it (SIGUSR1, SIGALRM, SIGXCPU,
+// ...) before those signals end the process as they would anyway, and on
+// Ctrl-Z for as long as the process is stopped. A signal that was ignored
+// when the program started stays ignored, and one that already has a
+// handler keeps it. SIGPIPE is ignored: writes to a broken output fail
+// quietly.
 void TerminalOpen();
 
 // How the terminal on standard input treats what is typed.
@@ -30,7 +33,8 @@ void TerminalOpen();
 //          line editing until Enter).
 //   Keys:  without echo and without line editing: each byte is readable as
 //          soon as it is typed.
-// After a stop and continue (Ctrl-Z, fg) the mode last set comes back.
+// After a stop and continue (Ctrl-Z, fg) the mode last set comes back, as
+// it does after a Ctrl-Z that stops nothing (no shell to stop for).
 enum class InputMode { Lines, Keys };
 
 // Sets the mode and returns the one it replaces.

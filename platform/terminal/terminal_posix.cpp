@@ -27,7 +27,22 @@ int changes[2] = {-1, -1};  // the self-pipe of TerminalChanges
 volatile sig_atomic_t changesWrite = -1;
 
 constexpr int BreakSignal = SIGINT;
-constexpr int FatalSignals[] = {SIGQUIT, SIGTERM, SIGHUP};
+// The signals that end a process by default and come from outside it. The
+// faults of the program itself (SIGSEGV and the like) keep their default
+// and a checker's own handlers; the real-time signals are left to whatever
+// library uses them.
+constexpr int FatalSignals[] = {
+    SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int StopSignal = SIGTSTP;
 constexpr int ContinueSignal = SIGCONT;
 constexpr int ResizeSignal = SIGWINCH;
@@ -77,8 +92,9 @@ void RaiseWithDefaultAction(int sig) {
 void InstallHandler(int sig, void (*handler)(int)) {
   struct sigaction old;
   // A signal ignored when the program was started (nohup, a background
-  // job) stays ignored.
-  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  // job) stays ignored, and one that something else already handles (a
+  // profiler's SIGPROF) keeps its handler.
+  if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
@@ -96,9 +112,10 @@ void RemoveCleanupFile() {
 
 void OnBreakSignal(int) { BreakStop(); }
 
-// Quit, terminate, hang-up: the terminal is given back, then the signal
-// takes its usual course (a core dump for Ctrl-\, and the signal as the
-// cause of death for the parent to see).
+// Quit, terminate, hang-up and the other signals that end a process: the
+// terminal is given back, then the signal takes its usual course (a core
+// dump for Ctrl-\, and the signal as the cause of death for the parent to
+// see).
 void OnFatalSignal(int sig) {
   RemoveCleanupFile();
   RestoreTerminal();
@@ -115,6 +132,19 @@ void NoteChange() {
   }
 }
 
+// Continued after any stop: the modes of the step the program is in, but
+// only in the foreground, where setting them does not stop it again.
+void TakeTerminalBack() {
+  if (haveSavedModes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) ApplyCurrentMode();
+  NoteChange();
+}
+
+void OnContinueSignal(int) {
+  const int savedErrno = errno;
+  TakeTerminalBack();
+  errno = savedErrno;
+}
+
 // Ctrl-Z: the shell gets its terminal back as it was, cursor and colours
 // included; the continue handler takes the program's modes back.
 void OnStopSignal(int) {
@@ -127,15 +157,12 @@ void OnStopSignal(int) {
   sigaddset(&only, StopSignal);
   pthread_sigmask(SIG_BLOCK, &only, nullptr);
   InstallHandler(StopSignal, OnStopSignal);
-  errno = savedErrno;
-}
-
-// Continued after any stop: the modes of the step the program is in, but
-// only in the foreground, where setting them does not stop it again.
-void OnContinueSignal(int) {
-  const int savedErrno = errno;
-  if (haveSavedModes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) ApplyCurrentMode();
-  NoteChange();
+  // Without a continue waiting (blocked in here), the process was never
+  // stopped: with no shell to stop for (started straight by a terminal
+  // emulator, its process group orphaned) the system drops the stop, and
+  // no continue comes to take the terminal back.
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && !sigismember(&pending, ContinueSignal)) TakeTerminalBack();
   errno = savedErrno;
 }
 

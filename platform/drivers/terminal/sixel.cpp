@@ -98,10 +98,15 @@ TerminalAnswer ParseTerminalAnswer(std::string_view bytes) {
     // final byte from @ to ~.
     size_t end = i + 2;
     while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
-    if (end >= bytes.size()) break;
+    if (end >= bytes.size()) {
+      answer.rest = bytes.substr(i);
+      break;
+    }
     const std::string_view params = bytes.substr(i + 2, end - i - 2);
     const char final = bytes[end];
-    if (final == 'c' && !params.empty() && params[0] == '?') {
+    if (final != 'c' && final != 't') {
+      answer.typed += bytes.substr(i, end + 1 - i);
+    } else if (final == 'c' && !params.empty() && params[0] == '?') {
       const std::vector<int> attributes = Numbers(params.substr(1));
       answer.complete = true;
       answer.sixel = std::find(attributes.begin(), attributes.end(), 4) != attributes.end();

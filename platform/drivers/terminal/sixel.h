@@ -47,8 +47,12 @@ struct TerminalAnswer {
   int pixelWidth = 0;     // the text area, when the terminal told it (CSI 4 ; h ; w t)
   int pixelHeight = 0;
   std::string typed;  // bytes that belong to no reply: keys typed meanwhile
+  std::string rest;   // a control sequence cut short at the end, for more bytes to complete
 };
 
-// Reads the terminal's bytes so far. A reply cut short at the end is left
-// for more bytes to complete it; replies to other questions are skipped.
+// Reads the terminal's bytes so far. A reply is a control sequence whose
+// final byte is "c" (device attributes) or "t" (window reports); replies to
+// other questions are skipped. Every other control sequence is a key (an
+// arrow, a function key) and goes to `typed` with the plain bytes. A
+// sequence cut short at the end, an ESC alone included, is the `rest`.
 TerminalAnswer ParseTerminalAnswer(std::string_view bytes);

@@ -24,27 +24,84 @@ constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view RestoreText = "\x1b[m\x1b[?25h";
 constexpr std::string_view BrailleColours = "\x1b[97;40m";
 constexpr int AnswerLimitMs = 1000;
+// Once the picture is up, how long bytes that may be a key of their own (an
+// Esc, or ESC [) wait for more before they count as typed; and, at the end,
+// how long an answer still outstanding is waited for, so that it is not
+// left for the shell to read.
+constexpr int KeyOrReplyMs = 100;
+constexpr int LastAnswerMs = 100;
+
+int MsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits at most `ms` for standard input and reads what there is. The count;
+// 0 when nothing came in time or the input has ended.
+size_t ReadWithin(char* buffer, size_t size, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    struct pollfd in = {InputDescriptor(), POLLIN, 0};
+    const int ready = ::poll(&in, 1, MsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return 0;
+    return ReadInput(buffer, size);
+  }
+}
 
 // Sends the queries and reads the replies (the terminal already without
-// echo and line editing) until the attributes' reply or the limit.
+// echo and line editing) until the attributes' reply or the limit. A
+// terminal that sends a block's worth of anything else is asked no longer.
 TerminalAnswer AskTerminal(bool askPixels) {
   WriteOutput(std::string(askPixels ? AskPixelSize : "") + std::string(AskAttributes));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs);
   std::string bytes;
   for (;;) {
     TerminalAnswer answer = ParseTerminalAnswer(bytes);
-    if (answer.complete) return answer;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return answer;
-    struct pollfd in = {InputDescriptor(), POLLIN, 0};
-    const int ready = ::poll(&in, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return answer;
+    if (answer.complete || bytes.size() >= InputBlock) return answer;
     char buffer[256];
-    const size_t n = ReadInput(buffer, sizeof buffer);
+    const size_t n = ReadWithin(buffer, sizeof buffer, MsUntil(deadline));
     if (n == 0) return answer;
     bytes.append(buffer, n);
+  }
+}
+
+// The attributes' reply when it comes after the ask gave up (over a slow
+// link): it, and whatever begins it, is no key.
+struct LateReply {
+  bool outstanding = false;
+  std::string begun;  // read, and still able to be the reply's beginning
+};
+
+// Sorts `more`, read while a reply is outstanding: keys go to the input
+// stream, the reply is dropped.
+void SortLate(LateReply& late, std::string_view more) {
+  late.begun.append(more);
+  TerminalAnswer answer = ParseTerminalAnswer(late.begun);
+  late.begun.clear();
+  if (answer.complete) {
+    late.outstanding = false;
+    answer.typed += answer.rest;
+  } else {
+    late.begun = answer.rest;
+  }
+  KeepInput(answer.typed);
+}
+
+// ESC or ESC [ alone may be a key (Esc; Alt and [) as well as a reply's
+// start; a longer beginning is a reply's, since a key's bytes come at once.
+bool MayBeAKey(std::string_view begun) { return begun == "\x1b" || begun == "\x1b["; }
+
+// At the end, still without echo: a reply that comes now is read, not shown
+// nor left for the shell; keys typed meanwhile go with it.
+void AwaitLateReply(LateReply& late) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LastAnswerMs);
+  char buffer[256];
+  while (late.outstanding) {
+    const size_t n = ReadWithin(buffer, sizeof buffer, MsUntil(deadline));
+    if (n == 0) return;
+    SortLate(late, std::string_view(buffer, n));
   }
 }
 
@@ -52,9 +109,13 @@ enum class Form { Braille, Sixel };
 
 class TerminalScreen final : public DisplayScreen {
  public:
-  TerminalScreen(Form form, CellSize cell, bool invert) : form_(form), cell_(cell), invert_(invert) {}
+  TerminalScreen(Form form, CellSize cell, bool invert, LateReply late)
+      : form_(form), cell_(cell), invert_(invert), late_(std::move(late)) {}
 
-  ~TerminalScreen() override { RestoreTerminal(); }
+  ~TerminalScreen() override {
+    AwaitLateReply(late_);
+    RestoreTerminal();
+  }
 
   void Show(const Drawing& picture) override {
     picture_ = picture;
@@ -73,16 +134,34 @@ class TerminalScreen final : public DisplayScreen {
         continue;
       }
       struct pollfd fds[2] = {{InputDescriptor(), POLLIN, 0}, {TerminalChanges(), POLLIN, 0}};
-      const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+      const bool keyOrReply = late_.outstanding && MayBeAKey(late_.begun);
+      const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, keyOrReply ? KeyOrReplyMs : -1);
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return EndResult(WaitEnd::EndOfInput);
+      if (ready == 0) {  // nothing followed: it was a key
+        KeepInput(late_.begun);
+        late_.begun.clear();
+        continue;
+      }
       if (fds[1].revents & POLLIN) {
         DrainTerminalChanges();
         // After a stop the shell may have written over the picture.
         Write(true);
       }
-      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      if (!late_.outstanding) {
         if (const std::optional<WaitResult> key = ReadKey()) return *key;
+        continue;
+      }
+      char buffer[256];
+      const size_t n = ReadInput(buffer, sizeof buffer);
+      if (n == 0) {  // the end of input: what was begun was typed
+        late_.outstanding = false;
+        KeepInput(late_.begun);
+        late_.begun.clear();
+        continue;
+      }
+      SortLate(late_, std::string_view(buffer, n));
     }
   }
 
@@ -130,6 +209,7 @@ class TerminalScreen final : public DisplayScreen {
   CellSize cell_;  // of the sixel image, as the terminal told it at the start
   bool invert_;    // sixel only: braille draws its dots in the terminal's own colours
   Drawing picture_;
+  LateReply late_;
 };
 
 bool Present() { return OutputIsTerminal(); }
@@ -154,8 +234,13 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   const InputMode before = SetInputMode(InputMode::Keys);
   int width = 0, height = 0;
   Form form = Form::Braille;
+  LateReply late;
   if (InputIsTerminal() && !InsideMultiplexer()) {
-    const TerminalAnswer answer = AskTerminal(pixelWidth == 0 || pixelHeight == 0);
+    TerminalAnswer answer = AskTerminal(pixelWidth == 0 || pixelHeight == 0);
+    if (answer.complete)
+      answer.typed += answer.rest;
+    else
+      late = LateReply{true, answer.rest};
     KeepInput(answer.typed);
     if (answer.complete) {
       if (pixelWidth == 0 || pixelHeight == 0) {
@@ -170,6 +255,7 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   if (form == Form::Braille) {
     std::string why;
     if (!BrailleMode(columns, rows, width, height, why, request.width, request.height)) {
+      AwaitLateReply(late);
       SetInputMode(before);
       failure = StartFailure{StartFailure::TooSmall, why};
       return nullptr;
@@ -183,7 +269,7 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   WriteOutput(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" +
               std::string(static_cast<size_t>(rows), '\n') + "\x1b[H");
   return std::make_unique<TerminalScreen>(form, SixelCellSize(columns, rows, pixelWidth, pixelHeight),
-                                          request.invert);
+                                          request.invert, std::move(late));
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ struct AnswerCase {
   int pixelWidth, pixelHeight;
   std::string typed;
   std::string bytes;
+  std::string rest = "";
 };
 
 const AnswerCase answers[] = {
@@ -281,13 +282,18 @@ const AnswerCase answers[] = {
     {true, false, 0, 0, "", "\x1b[?1;2c"},       // a VT100
     {true, true, 1600, 1120, "", "\x1b[4;1120;1600t\x1b[?62;4c"},
     {false, false, 1600, 1120, "", "\x1b[4;1120;1600t"},  // the attributes still to come
-    {false, false, 0, 0, "", "\x1b[?62;4"},               // cut short
-    {false, false, 0, 0, "", "\x1b"},
+    {false, false, 0, 0, "", "\x1b[?62;4", "\x1b[?62;4"},  // cut short
+    {false, false, 0, 0, "", "\x1b", "\x1b"},
+    {false, false, 1600, 1120, "x", "\x1b[4;1120;1600tx\x1b[?6", "\x1b[?6"},
+    {true, false, 0, 0, "", "\x1b[?1c\x1b[", "\x1b["},  // after the reply, a key's start or Esc
     {false, false, 0, 0, "", ""},
     {false, false, 0, 0, "", "\x1b[>0;95;0c"},  // secondary attributes are no answer here
     {true, true, 0, 0, "", "\x1b[8;70;200t\x1b[?62;4c"},  // a size in characters is no pixel size
     {true, true, 0, 0, "xy", "x\x1b[?62;4cy"},
     {true, false, 0, 0, "\x1bq", "\x1bq\x1b[?1c"},
+    // Keys that are control sequences: arrows, a function key.
+    {false, false, 0, 0, "\x1b[A", "\x1b[A"},
+    {true, false, 0, 0, "\x1b[B\x1b[15~", "\x1b[B\x1b[?1c\x1b[15~"},
 };
 
 TEST(TerminalAnswer, AttributesPixelSizeAndKeysTyped) {
@@ -300,6 +306,7 @@ TEST(TerminalAnswer, AttributesPixelSizeAndKeysTyped) {
     EXPECT_EQ(a.pixelWidth, got.pixelWidth) << shown;
     EXPECT_EQ(a.pixelHeight, got.pixelHeight) << shown;
     EXPECT_EQ(a.typed, got.typed) << shown;
+    EXPECT_EQ(a.rest, got.rest) << shown;
   }
 }
 

@@ -1,0 +1,21 @@
+// The browser display: the canvas of the web page that runs the program
+// (web/page.js), the framebuffer's size, one canvas pixel for each
+// framebuffer pixel. Drawing colour white on black, or black on white when
+// the screen request says invert.
+//
+// The page gives the module a `picture` with
+//   start(width, height)   sizes the canvas; false when the page has none
+//   show(pixels, width, height, ground, ink, title)
+//                          puts the framebuffer's pixels on it (one byte
+//                          each, 0 or 1, row after row), 0 in the colour
+//                          `ground` and 1 in `ink`, each 0xRRGGBB; `title`
+//                          names the picture (empty: the page's own name)
+//   alert(words)           says that a key's request was not done, and why
+// Present when the page has given one. Keys come from the terminal layer's
+// input stream, which the page fills from its terminal and from the canvas
+// alike; Ctrl-C there is the break request.
+#pragma once
+
+#include "platform/display/display.h"
+
+extern const DisplayDriver BrowserDisplayDriver;

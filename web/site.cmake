@@ -1,0 +1,14 @@
+# Puts the web page together: cmake -DSITE=... -DPAGE=... -DXTERM=...
+# -DPROGRAM=.../projections.js -P site.cmake. The folder holds the page's
+# files and nothing else afterwards.
+get_filename_component(program_dir "${PROGRAM}" DIRECTORY)
+file(REMOVE_RECURSE "${SITE}")
+file(MAKE_DIRECTORY "${SITE}")
+file(COPY "${PAGE}/index.html" "${PAGE}/page.js" "${PAGE}/page.css" "${PROGRAM}" "${program_dir}/projections.wasm"
+     "${XTERM}/css/xterm.css" DESTINATION "${SITE}")
+# With its licence, which copies must carry, in front, and without the
+# reference to a source map that the site does not carry.
+file(READ "${XTERM}/LICENSE" licence)
+file(READ "${XTERM}/lib/xterm.js" xterm)
+string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*\n?$" "\n" xterm "${xterm}")
+file(WRITE "${SITE}/xterm.js" "/*! xterm.js\n${licence}*/\n${xterm}")
