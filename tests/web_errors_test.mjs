@@ -4,20 +4,12 @@
 //
 //   node tests/web_errors_test.mjs --site build/web
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { Arguments, AwaitMenu, AwaitStatus, Launch, OpenPage, Serve, TerminalText, TypeKeys } from './web_harness.mjs';
+import { Arguments, AwaitMenu, AwaitStatus, OpenPage, SiteAndBrowser, TerminalText, TypeKeys } from './web_harness.mjs';
 
 const args = Arguments();
-let site, browser;
-before(async () => {
-  site = await Serve(args.site);
-  browser = await Launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = SiteAndBrowser(args.site);
 
 // last: the terminal's last line when the program has ended.
 const Cases = [
@@ -39,8 +31,8 @@ const Cases = [
 
 for (const c of Cases) {
   test(c.name, async () => {
-    const { page, problems } = await OpenPage(browser);
-    await page.goto(site.url);
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(shared.site.url);
     await AwaitMenu(page);
     await TypeKeys(page, c.typed);
     assert.equal(await AwaitStatus(page), `The program ended with exit code ${c.code}.`);

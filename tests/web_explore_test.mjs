@@ -5,22 +5,15 @@
 //
 //   node tests/web_explore_test.mjs --site build/web --picture-dump build/picture_dump
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  Arguments, AwaitPicture, AwaitStatus, CanvasPicture, Difference, Launch, MemoryPicture, OpenPage, Patience, Serve,
+  Arguments, AwaitPicture, AwaitStatus, CanvasPicture, Difference, MemoryPicture, OpenPage, Patience,
+  SiteAndBrowser,
 } from './web_harness.mjs';
 
 const args = Arguments();
-let site, browser;
-before(async () => {
-  site = await Serve(args.site);
-  browser = await Launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = SiteAndBrowser(args.site);
 
 async function AwaitTitle(page, words) {
   await page.waitForFunction((w) => w.every((word) => document.title.includes(word)), { timeout: Patience }, words);
@@ -61,8 +54,8 @@ const Walks = [
 
 for (const walk of Walks) {
   test(walk.name, async () => {
-    const { page, problems } = await OpenPage(browser);
-    await page.goto(`${site.url}index.html?${walk.query}`);
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html?${walk.query}`);
     for (const line of walk.typed || []) {
       await page.keyboard.type(line);
       await page.keyboard.press('Enter');
@@ -84,8 +77,8 @@ for (const walk of Walks) {
 }
 
 test('a move to a centre that the block cannot be drawn from is not made, and the page says why', async () => {
-  const { page, problems } = await OpenPage(browser);
-  await page.goto(`${site.url}index.html?explore&centre=150,150,10`);
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(`${shared.site.url}index.html?explore&centre=150,150,10`);
   await AwaitPicture(page);
   await AwaitTitle(page, ['(150, 150, 10)']);
   await page.keyboard.press('PageDown');

@@ -13,6 +13,7 @@ import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
+import { after, before } from 'node:test';
 
 const require = createRequire(new URL('../web/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
@@ -224,4 +225,19 @@ export function Arguments() {
   args.site = path.resolve(args.site);
   if (!existsSync(path.join(args.site, 'index.html'))) throw new Error(`no web page in ${args.site}: run make web`);
   return args;
+}
+
+// The site served and a browser started before a file's tests, both closed
+// after them: `.site` and `.browser` of what it returns.
+export function SiteAndBrowser(site) {
+  const shared = { site: undefined, browser: undefined };
+  before(async () => {
+    shared.site = await Serve(site);
+    shared.browser = await Launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.close();
+  });
+  return shared;
 }

@@ -10,23 +10,15 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  Arguments, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, DecodedPng, Difference, Launch, MemoryPicture,
-  OpenPage, Serve, TerminalText, TypeKeys,
+  Arguments, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, DecodedPng, Difference, MemoryPicture,
+  OpenPage, SiteAndBrowser, TerminalText, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
-let site, browser;
-before(async () => {
-  site = await Serve(args.site);
-  browser = await Launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = SiteAndBrowser(args.site);
 
 const Swapped = (picture) => ({ ...picture, pixels: picture.pixels.replace(/[01]/g, (p) => (p === '0' ? '1' : '0')) });
 const Prompt = 'Enter coordinates of the centre of designing: ';
@@ -47,8 +39,8 @@ const Pictures = [
 
 for (const c of Pictures) {
   test(`?${c.query}`, async () => {
-    const { page, problems } = await OpenPage(browser);
-    await page.goto(`${site.url}index.html?${c.query}`);
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html?${c.query}`);
     if (c.typed) {
       await AwaitTerminal(page, (text) => text.endsWith(c.asks.trimEnd()), 'the question');
       await TypeKeys(page, c.typed);
@@ -76,12 +68,12 @@ const Files = [
 for (const query of Files) {
   test(`?${query} is the native program's PNG`, async () => {
     const folder = mkdtempSync(path.join(os.tmpdir(), 'projections-png-'));
-    const { page, problems } = await OpenPage(browser);
+    const { page, problems } = await OpenPage(shared.browser);
     try {
       const file = path.join(folder, 'picture.png');
       const options = [...new URLSearchParams(query)].map(([name, value]) => `--${name}${value ? '=' + value : ''}`);
       execFileSync(args.program, [...options, '-o', file]);
-      await page.goto(`${site.url}index.html?${query}`);
+      await page.goto(`${shared.site.url}index.html?${query}`);
       await AwaitPicture(page);
       assert.equal(Difference(await DecodedPng(page, readFileSync(file)), await CanvasPicture(page)), '');
       assert.deepEqual(problems, []);
@@ -105,8 +97,8 @@ const Careless = [
 
 for (const c of Careless) {
   test(`?${c.query} is refused with the command line's words`, async () => {
-    const { page, problems } = await OpenPage(browser);
-    await page.goto(`${site.url}index.html?${c.query}`);
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html?${c.query}`);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 2.');
     const [first, second, ...rest] = (await TerminalText(page)).split('\n');
     assert.match(first, /^projections: /);
@@ -122,8 +114,8 @@ for (const c of Careless) {
 // A page has no file and no other display for the picture.
 for (const query of ['view=1&display=window', 'view=2&output=picture.png']) {
   test(`?${query} ends with a graphics error`, async () => {
-    const { page, problems } = await OpenPage(browser);
-    await page.goto(`${site.url}index.html?${query}`);
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html?${query}`);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 1.');
     assert.equal(await TerminalText(page), 'Graphics error: no such graphics driver');
     assert.deepEqual(problems, []);
@@ -132,8 +124,8 @@ for (const query of ['view=1&display=window', 'view=2&output=picture.png']) {
 }
 
 test('?help shows the usage and ends with 0', async () => {
-  const { page, problems } = await OpenPage(browser);
-  await page.goto(`${site.url}index.html?help`);
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(`${shared.site.url}index.html?help`);
   assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
   // Its end; the start has scrolled out of the terminal's 24 rows.
   const text = await TerminalText(page);

@@ -7,40 +7,32 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, DecodedPng, Difference, Launch, MemoryPicture,
-  OpenPage, Patience, Serve, TypeKeys,
+  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, DecodedPng, Difference, MemoryPicture,
+  OpenPage, Patience, SiteAndBrowser, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
-let site, browser;
-before(async () => {
-  site = await Serve(args.site);
-  browser = await Launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = SiteAndBrowser(args.site);
 
 test('the site is the page and the files it loads, nothing else', async () => {
-  const { page, problems } = await OpenPage(browser);
-  site.requests.length = 0;
-  await page.goto(site.url + 'index.html');
+  const { page, problems } = await OpenPage(shared.browser);
+  shared.site.requests.length = 0;
+  await page.goto(shared.site.url + 'index.html');
   await AwaitMenu(page);
   await TypeKeys(page, '1\n');
   await AwaitPicture(page);
-  const asked = new Set(site.requests.map((name) => name.replace(/^\//, '')));
+  const asked = new Set(shared.site.requests.map((name) => name.replace(/^\//, '')));
   assert.deepEqual([...asked].sort(), readdirSync(args.site).sort());
   assert.deepEqual(problems, []);
   await page.close();
 });
 
 test('the terminal has the focus from the start, and keeps it when the picture comes', async () => {
-  const { page, problems } = await OpenPage(browser);
-  await page.goto(site.url);
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(shared.site.url);
   await AwaitMenu(page);
   const inTerminal = () => page.evaluate(() => document.getElementById('terminal').contains(document.activeElement));
   assert.equal(await inTerminal(), true);
@@ -54,8 +46,8 @@ test('the terminal has the focus from the start, and keeps it when the picture c
 // The canvas shows each of its pixels as a whole square of screen pixels.
 for (const density of [1, 2, 3]) {
   test(`the canvas is the framebuffer's size, shown crisp at a density of ${density}`, async () => {
-    const { page, problems } = await OpenPage(browser, { width: 1600, height: 1000, deviceScaleFactor: density });
-    await page.goto(site.url);
+    const { page, problems } = await OpenPage(shared.browser, { width: 1600, height: 1000, deviceScaleFactor: density });
+    await page.goto(shared.site.url);
     await AwaitMenu(page);
     await TypeKeys(page, '1\n');
     await AwaitPicture(page);
@@ -78,8 +70,8 @@ for (const density of [1, 2, 3]) {
 }
 
 test('"Run again" runs the program anew in the same page, without the network', async () => {
-  const { page, problems } = await OpenPage(browser);
-  await page.goto(site.url);
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(shared.site.url);
   await AwaitMenu(page);
   await TypeKeys(page, '1\n');
   await AwaitPicture(page);
@@ -88,7 +80,7 @@ test('"Run again" runs the program anew in the same page, without the network', 
   assert.equal(await page.$eval('#again', (element) => element.hidden), false);
   await page.evaluate(() => { window.samePage = true; });
   await page.setOfflineMode(true);
-  const requestsBefore = site.requests.length;
+  const requestsBefore = shared.site.requests.length;
   for (const [typed, read] of [['4\n150 150 120\n', '4\n150 150 120\n'], ['3\n', '3\n']]) {
     await page.click('#again');
     await AwaitMenu(page);
@@ -101,18 +93,18 @@ test('"Run again" runs the program anew in the same page, without the network', 
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
   }
   assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
-  assert.equal(site.requests.length, requestsBefore, 'no request while running again');
+  assert.equal(shared.site.requests.length, requestsBefore, 'no request while running again');
   assert.deepEqual(problems, []);
   await page.close();
 });
 
 test('"Save picture" downloads the picture as projections.png', async () => {
-  const { page, problems } = await OpenPage(browser);
+  const { page, problems } = await OpenPage(shared.browser);
   const folder = mkdtempSync(path.join(os.tmpdir(), 'projections-download-'));
   try {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-    await page.goto(site.url);
+    await page.goto(shared.site.url);
     await AwaitMenu(page);
     await TypeKeys(page, '4\n10 20 30\n');
     await AwaitPicture(page);
@@ -136,9 +128,9 @@ test('"Save picture" downloads the picture as projections.png', async () => {
 });
 
 test('a browser without WebAssembly gets a sentence saying so', async () => {
-  const { page, problems } = await OpenPage(browser);
+  const { page, problems } = await OpenPage(shared.browser);
   await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await page.waitForFunction(() => /WebAssembly/.test(document.getElementById('status').textContent));
   assert.equal(await page.$eval('#status', (element) => element.textContent),
     'This page runs the program as WebAssembly, which this browser does not support.');

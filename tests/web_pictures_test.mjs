@@ -4,23 +4,15 @@
 //
 //   node tests/web_pictures_test.mjs --site build/web --picture-dump build/picture_dump
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, Difference, Launch,
-  MemoryPicture, OpenPage, Serve, TerminalText, TypeKeys,
+  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, Difference, MemoryPicture,
+  OpenPage, SiteAndBrowser, TerminalText, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
-let site, browser;
-before(async () => {
-  site = await Serve(args.site);
-  browser = await Launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = SiteAndBrowser(args.site);
 
 // typed: the keys ("\b" Backspace); read: what the program reads of them;
 // shows: lines the terminal shows on the way, and erased: what it no longer
@@ -52,8 +44,8 @@ const Cases = [
 
 for (const c of Cases) {
   test(c.name, async () => {
-    const { page, problems } = await OpenPage(browser);
-    await page.goto(site.url);
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(shared.site.url);
     await AwaitMenu(page);
     await TypeKeys(page, c.typed);
     await AwaitPicture(page);
@@ -71,8 +63,8 @@ for (const c of Cases) {
 }
 
 test('the picture waits for its key, and a key on the canvas ends it', async () => {
-  const { page, problems } = await OpenPage(browser);
-  await page.goto(site.url);
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(shared.site.url);
   await AwaitMenu(page);
   await TypeKeys(page, '2\n');
   await AwaitPicture(page);
@@ -86,8 +78,8 @@ test('the picture waits for its key, and a key on the canvas ends it', async () 
 });
 
 test('the menu may be answered on the canvas too, echoed in the terminal', async () => {
-  const { page, problems } = await OpenPage(browser);
-  await page.goto(site.url);
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(shared.site.url);
   await AwaitMenu(page);
   await page.focus('#picture');
   await TypeKeys(page, '3\n');
