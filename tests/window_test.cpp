@@ -423,4 +423,62 @@ TEST(WindowStart, ADisplayThatCannotBeReachedFailsQuicklyAndSaysWhich) {
   EXPECT_NE(std::string::npos, message.find("DISPLAY=:31999")) << message;
 }
 
+// --- Exploring ----------------------------------------------------------------
+
+// Waits until the window's title is `title`; the title it has then.
+std::string AwaitTitle(const VirtualScreen& screen, Window w, const std::string& title, int timeoutMs = 5000) {
+  std::string now = screen.Title(w);
+  for (int waited = 0; now != title && waited < timeoutMs; waited += 20) {
+    SleepMs(20);
+    now = screen.Title(w);
+  }
+  return now;
+}
+
+// After each key the window shows the in-memory picture of the new view and
+// centre, and its title names them.
+TEST_F(WindowRun, ExploringEachKeyRedrawsTheWindowAndItsTitleFollows) {
+  LaunchWithPipe("", false, {}, {"--explore", "--centre", "150,150,120"});
+  const Window w = screen_.FindWindow("projections: central (150, 150, 120)", 10000);
+  ASSERT_NE(0u, w) << "no window titled with the view and the centre";
+  const struct {
+    const char* key;  // xdotool's name
+    const char* title;
+    const char* answers;  // of the same picture from the dialogue
+  } steps[] = {
+      {"Right", "projections: central (160, 150, 120)", "4\n160 150 120\n"},
+      {"Up", "projections: central (160, 160, 120)", "4\n160 160 120\n"},
+      {"Next", "projections: central (160, 160, 110)", "4\n160 160 110\n"},
+      {"1", "projections: isometric", "1\n"},
+      {"4", "projections: central (160, 160, 110)", "4\n160 160 110\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.title);
+    ASSERT_TRUE(screen_.Type(w, step.key));
+    EXPECT_EQ(step.title, AwaitTitle(screen_, w, step.title));
+    const Picture expected = MemoryPicture(step.answers);
+    const Picture shown = screen_.GrabWhenShowing(w, expected, 5000);
+    EXPECT_EQ(0, Compare(expected, shown).count) << Compare(expected, shown).Describe();
+  }
+  ASSERT_TRUE(screen_.Type(w, "q"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
+// A move to a centre that cannot be drawn from is not made: the picture
+// stays, and the title says why; Escape ends.
+TEST_F(WindowRun, ExploringARefusedMoveIsSaidInTheTitle) {
+  LaunchWithPipe("", false, {}, {"--explore", "--centre", "0,0,10"});
+  const Window w = screen_.FindWindow("projections: central (0, 0, 10)", 10000);
+  ASSERT_NE(0u, w);
+  ASSERT_TRUE(screen_.Type(w, "Next"));
+  const std::string refused =
+      "projections: central (0, 0, 10) - not moved to (0, 0, 0): Z must not be 0: the projection would divide by it.";
+  EXPECT_EQ(refused, AwaitTitle(screen_, w, refused));
+  const Picture expected = MemoryPicture("4\n0 0 10\n");
+  const Picture shown = screen_.Grab(w);
+  EXPECT_EQ(0, Compare(expected, shown).count) << Compare(expected, shown).Describe();
+  ASSERT_TRUE(screen_.Type(w, "Escape"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
 }  // namespace
