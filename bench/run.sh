@@ -4,16 +4,18 @@
 #   bash bench/run.sh [--assert all|none|CLASS[,CLASS...]] [SECTION...]
 #
 # SECTIONs, all by default:
-#   count     instructions of one whole picture, per menu choice, and of
-#             painting a window's pixels from it (callgrind)
+#   count     instructions of one whole picture, per menu choice, of
+#             painting a window's pixels from it, and of a move while
+#             exploring against the first picture (callgrind)
 #   time      time of one whole picture, per menu choice (Google Benchmark)
 #   window    Enter to picture, peak memory and shared objects in a window
 #             under Xvfb, against the floor (C on libX11 alone), with the
-#             SDL2 window and the usual SDL2 program beside them; the CPU
-#             of the wait
-#   terminal  the picture's write, peak memory against the floor (C that
-#             writes the same bytes), shared objects and the CPU of the
-#             wait in a 200 x 70 tmux pane without a window system
+#             SDL2 window and the usual SDL2 program beside them; an arrow
+#             key to its picture while exploring; the CPU of the wait
+#   terminal  the picture's write and, exploring, the write of a moved
+#             picture; peak memory against the floor (C that writes the
+#             same bytes), shared objects and the CPU of the wait in a
+#             200 x 70 tmux pane without a window system
 #   web       the web page (make web): the program's bytes, and navigation
 #             to the menu against a floor page, in headless Chromium
 # --assert says which missed budgets make the exit status non-zero (all by
@@ -34,6 +36,7 @@ RUNS=${RUNS:-10}
 WAIT=${WAIT:-10}
 TERMINAL_RUNS=${TERMINAL_RUNS:-5}
 INSTRUCTION_BUDGET=150000
+EXPLORE_MOVES=10                      # arrow keys for the count of a redraw
 PAINT_BUDGET_1=3000000                # instructions, painting 640 x 480
 PAINT_BUDGET_2=9000000                # and 1280 x 960
 TERMINAL_WRITE_BUDGET=30000           # bytes
@@ -42,6 +45,8 @@ WEB_GZIP_BUDGET=100000                # the same after gzip -9
 WEB_MENU_RATIO=2                      # navigation to menu, against the floor page
 WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
 WINDOW_TIME_RATIO=1.5                 # Enter to picture / the floor's start to frame
+FRAME_MS=16.7                         # one frame at 60 Hz: a key to its new picture, exploring
+EXPLORE_RATIO=2                       # a move's redraw against the first picture, in time and instructions
 WINDOW_PEAK_RATIO=1.6                 # VmHWM / the floor's
 TERMINAL_PEAK_RATIO=3                 # VmHWM / the floor's
 # Shared objects mapped on each path, as measured (docs/performance.md):
@@ -80,6 +85,7 @@ row() {
                            { [ "$1" = any ] && [ "$assert" != none ]; }; }; then missed=1; fi
 }
 verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "ok" : "MISSED" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 have() { command -v "$1" >/dev/null 2>&1; }
 
 # --- Build ---------------------------------------------------------------
@@ -116,18 +122,40 @@ if wants count; then
     done
     echo
     echo "Painting the isometric picture into a window's pixels, 4 bytes a pixel: instructions (callgrind)"
+    painted=""
     for scale in 1 2; do
       budget=$([ $scale = 1 ] && echo $PAINT_BUDGET_1 || echo $PAINT_BUDGET_2)
       out="$tmp/callgrind.paint.$scale"
       if valgrind --tool=callgrind --toggle-collect='PaintWindowRows*' --callgrind-out-file="$out" \
            "$bin/paint_count" "$scale" >"$tmp/valgrind.log" 2>&1; then
         n=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+        [ "$scale" = 1 ] && painted=$n
         row count "$((640 * scale)) x $((480 * scale)) (scale $scale)" "${n:-?}" "<= $budget" "$(verdict "${n:-1e99}" "$budget")"
       else
         cat "$tmp/valgrind.log"
         row count "$((640 * scale)) x $((480 * scale)) (scale $scale)" "failed" "<= $budget" MISSED
       fi
     done
+    echo
+    echo "Exploring: a move's redraw against the first picture, each drawn and painted at scale 1 (callgrind)"
+    count_of() {  # FUNCTION MOVES: the instructions spent inside FUNCTION
+      valgrind --tool=callgrind --toggle-collect="$1*" --callgrind-out-file="$tmp/callgrind.explore" \
+        "$bin/explore_count" "$2" >"$tmp/valgrind.log" 2>&1 &&
+        awk '/^(summary|totals):/ { print $2; exit }' "$tmp/callgrind.explore"
+    }
+    first=$(count_of DrawPicture 0) moved=$(count_of Explore "$EXPLORE_MOVES")
+    if [ -n "$first" ] && [ -n "$moved" ] && [ -n "$painted" ]; then
+      # The in-memory screen paints nothing; a window paints both pictures
+      # the same.
+      first=$((first + painted)) per=$((moved / EXPLORE_MOVES + painted))
+      er=$(ratio "$per" "$first")
+      row count "The first picture, drawn and painted (instructions)" "$first" "" ""
+      row count "A move: its key, the redraw and the painting (instructions)" "$per" "" ""
+      row count "  ratio" "$er" "<= $EXPLORE_RATIO" "$(verdict "$er" "$EXPLORE_RATIO")"
+    else
+      cat "$tmp/valgrind.log"
+      row count "exploring's counts" "failed" "" MISSED
+    fi
   fi
 fi
 
@@ -140,7 +168,6 @@ if wants time; then
 fi
 
 # --- Window --------------------------------------------------------------
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 if wants window; then
   echo
   echo "In a window under Xvfb, against the floor (medians of $RUNS runs each, interleaved)"
@@ -170,6 +197,11 @@ if wants window; then
         "$(verdict "$(get program_objects)" "$WINDOW_OBJECTS")"
       row objects "  floor, SDL2 window, usual SDL2 program" "$(get floor_objects)" \
         "$(get sdl_objects), $(get minimal_objects)" ""
+      em=$(get explore_ms) pm=$(get program_ms)
+      eb=$(awk -v p="$pm" -v r="$EXPLORE_RATIO" -v f="$FRAME_MS" 'BEGIN { b = r * p; printf "%.1f", b < f ? b : f }')
+      row time "Exploring, an arrow key to its picture, X11 window (ms)" "$em" "<= min($FRAME_MS, $EXPLORE_RATIO x $pm)" \
+        "$(verdict "$em" "$eb")"
+      row time "  SDL2 window (ms)" "$(get explore_sdl_ms)" "<= $FRAME_MS" "$(verdict "$(get explore_sdl_ms)" "$FRAME_MS")"
       row cpu "CPU while waiting $(get wait_seconds) s, utime+stime (ms)" "$(get wait_cpu_ms)" "<= $WAIT_CPU_BUDGET" \
         "$(verdict "$(get wait_cpu_ms)" "$WAIT_CPU_BUDGET")"
       row cpu "  the same from the threads' run times (ms)" "$(get wait_run_ms)" "<= $WAIT_CPU_BUDGET" \
@@ -254,6 +286,28 @@ if wants terminal; then
       else
         tmux_end
         row any "the picture's write" "no picture" "" MISSED
+      fi
+    fi
+    if have strace; then
+      # Exploring: an arrow key read, then the moved picture written over
+      # the old one, in place.
+      tmux_start "strace -ttt -o $tmp/explore.trace -e trace=read,write -s 0 $program --explore --centre 150,150,120"
+      big_writes() { awk '/ write\(1,/ && $NF + 0 >= 1024 { n++ } END { print n + 0 }' "$tmp/explore.trace"; }
+      if tmux_await "$braille" && tmux_do send-keys Right; then
+        for _ in $(seq 200); do [ "$(big_writes)" -ge 2 ] && break; sleep 0.05; done
+        tmux_end
+        read -r redraws redrawn redraw_ms < <(awk '
+          / write\(1,/ && $NF + 0 >= 1024 { if (!first) { first = 1; next } if (key) { n++; if (!b) { b = $NF; t = $1 - key } } }
+          / read\(0,/ && first && !key && $NF + 0 > 0 { key = $1 }
+          END { printf "%d %d %.2f\n", n, b, t * 1000 }' "$tmp/explore.trace")
+        row count "Exploring: writes of the moved picture" "$redraws" "1" "$([ "$redraws" = 1 ] && echo ok || echo MISSED)"
+        row count "  bytes of that write" "$redrawn" "<= $TERMINAL_WRITE_BUDGET" \
+          "$(verdict "$redrawn" "$TERMINAL_WRITE_BUDGET")"
+        row time "  the key read to that write, under strace (ms)" "$redraw_ms" "<= $FRAME_MS" \
+          "$(verdict "$redraw_ms" "$FRAME_MS")"
+      else
+        tmux_end
+        row any "exploring in the terminal" "no picture" "" MISSED
       fi
     fi
     : >"$tmp/program.runs"

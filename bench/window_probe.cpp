@@ -18,8 +18,11 @@
 //     complete (the figure to compare: a child's ru_maxrss, also printed,
 //     counts what the parent had when it forked);
 //   - the number of distinct shared objects mapped then;
-// then, in one more run of PROJECTIONS, the CPU time it uses while it waits
-// for the key, over WAIT_SECONDS, and its VmHWM before it ends.
+// then, exploring with PROJECTIONS on each window, the time from an arrow
+// key written on its standard input to the moved picture complete (2 x RUNS
+// moves each, the median); then, in one more run of PROJECTIONS, the CPU
+// time it uses while it waits for the key, over WAIT_SECONDS, and its VmHWM
+// before it ends.
 // The output is lines of "name value" for bench/run.sh: medians over the
 // runs, and the ratios of the medians to the floor's. PROBE_DEBUG=1 in the
 // environment also prints every change and check on standard error.
@@ -83,9 +86,9 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // One byte a pixel, 1 for white, as the window should show it.
 using Pixels = std::vector<uint8_t>;
 
-Pixels ProgramPicture() {
+Pixels ProgramPicture(const PictureCase& c = PictureCases[0]) {
   if (!StartPicture(Width, Height)) Die("the in-memory screen did not start");
-  DrawWholePicture(PictureCases[0]);
+  DrawWholePicture(c);
   Pixels p;
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) p.push_back(static_cast<uint8_t>(GetPixel(x, y)));
@@ -147,6 +150,16 @@ class Watcher {
     std::lock_guard<std::mutex> guard(lock_);
     expected_ = expected;
     windows_.clear();
+    lastChange_ = 0;
+    asked_ = false;
+    foundAt_ = 0;
+  }
+
+  // Waits for `expected` next, in the windows already known: a window
+  // that changes its picture.
+  void Expect(const Pixels& expected) {
+    std::lock_guard<std::mutex> guard(lock_);
+    expected_ = expected;
     lastChange_ = 0;
     asked_ = false;
     foundAt_ = 0;
@@ -376,6 +389,34 @@ Run RunFrame(const char* program, Watcher& watch, const Pixels& white) {
   return run;
 }
 
+// Exploring: the program started with the picture from one centre, then
+// moved to the next and back by the arrow keys on its standard input, as a
+// terminal sends them; the time of each from the key's write to the new
+// picture complete on the server.
+std::vector<double> ExploreRuns(std::vector<std::string> argv, Watcher& watch, int moves) {
+  const Pixels from = ProgramPicture({"Centre", 4, {150, 150, 120}, ""});
+  const Pixels to = ProgramPicture({"Moved", 4, {160, 150, 120}, ""});
+  argv.insert(argv.end(), {"--explore", "--centre", "150,150,120"});
+  watch.Reset(from);
+  Child c = Start(argv);
+  if (watch.WaitForPicture(c.pid, Now() + StartLimitSeconds) == 0) Die("the explored picture was not shown");
+  std::vector<double> ms;
+  for (int i = 1; i <= moves; ++i) {
+    const bool right = i % 2 == 1;
+    watch.Expect(right ? to : from);
+    const double begin = Now();
+    if (write(c.in, right ? "\x1b[C" : "\x1b[D", 3) != 3) Die("the key could not be written");
+    const double shown = watch.WaitForPicture(c.pid, Now() + StartLimitSeconds);
+    if (shown == 0) Die("the moved picture was not shown");
+    ms.push_back((shown - begin) * 1000);
+  }
+  int code = 0;
+  if (write(c.in, "q", 1) != 1) Die("the end could not be written");
+  Finish(c, watch, true, code);
+  if (code != 0) Die("exploring ended with " + std::to_string(code));
+  return ms;
+}
+
 // CPU time of the whole process (every thread), from /proc: utime + stime
 // in clock ticks, and the finer sum of the threads' run times.
 struct Cpu {
@@ -471,6 +512,10 @@ int main(int argc, char** argv) {
     const auto [low, high] = std::minmax_element(s.hwm.begin(), s.hwm.end());
     std::printf("%s_hwm_spread %.3f\n", s.name, (*high - *low) / Median(s.hwm));
   }
+
+  // The key to the new picture while exploring, on either window.
+  std::printf("explore_ms %.2f\nexplore_sdl_ms %.2f\n", Median(ExploreRuns(direct, watch, 2 * runs)),
+              Median(ExploreRuns(sdl, watch, 2 * runs)));
 
   // The wait: the picture is up and nothing happens for WAIT_SECONDS.
   watch.Reset(picture);
