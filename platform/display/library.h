@@ -27,3 +27,25 @@ bool FindCall(void* library, const char* name, Call& call, std::string& missing)
   std::memcpy(&call, &symbol, sizeof call);
   return true;
 }
+
+// Opens `file` the first time it is asked for and fills `calls` through
+// `find` (FindCall for each call); every later call gives the same answer:
+// the calls, or null with `why` the words of the first failure. One library
+// a type of `Calls`.
+template <typename Calls>
+const Calls* LoadLibraryOnce(const char* file, const char* what, bool (*find)(void*, Calls&, std::string&),
+                             std::string& why) {
+  static Calls calls;
+  static std::string failure;
+  static bool tried = false, loaded = false;
+  if (!tried) {
+    tried = true;
+    if (void* library = OpenLibrary(file, what, failure)) {
+      std::string missing;
+      loaded = find(library, calls, missing);
+      if (!loaded) failure = std::string(what) + " " + file + " lacks " + missing;
+    }
+  }
+  if (!loaded) why = failure;
+  return loaded ? &calls : nullptr;
+}

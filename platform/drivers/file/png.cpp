@@ -5,7 +5,6 @@
 // return; it jumps back to the setjmp in WriteImage. Between the two lie
 // only libpng's own frames and our callbacks, none of which holds an object
 // with a destructor at that point.
-#include <dlfcn.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/library.h"
 #include "platform/drivers/file/encode.h"
 
 namespace {
@@ -33,48 +33,28 @@ struct PngCalls {
   decltype(&png_error) error = nullptr;
 };
 
-PngCalls png;
-bool loaded = false;
-std::string loadFailure;  // why it could not be loaded, once tried
+const PngCalls* png = nullptr;  // once loaded
 
 // The library that the header we were built with belongs to.
 std::string LibraryName() {
   return "libpng" + std::to_string(PNG_LIBPNG_VER_DLLNUM) + ".so." + std::to_string(PNG_LIBPNG_VER_SONUM);
 }
 
-template <class Function>
-bool Find(void* library, const char* name, Function& function) {
-  void* symbol = ::dlsym(library, name);
-  if (!symbol) return false;
-  std::memcpy(&function, &symbol, sizeof function);
-  return true;
-}
-
-bool Load() {
-  if (loaded) return true;
-  if (!loadFailure.empty()) return false;
-  void* library = ::dlopen(LibraryName().c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = ::dlerror();
-    loadFailure = "the PNG library cannot be loaded (" + std::string(why ? why : LibraryName()) + ")";
-    return false;
-  }
-  PngCalls found;
-  const bool all = Find(library, "png_create_write_struct", found.createWriteStruct) &&
-                   Find(library, "png_create_info_struct", found.createInfoStruct) &&
-                   Find(library, "png_destroy_write_struct", found.destroyWriteStruct) &&
-                   Find(library, "png_set_write_fn", found.setWriteFn) && Find(library, "png_set_IHDR", found.setIHDR) &&
-                   Find(library, "png_set_compression_level", found.setCompressionLevel) &&
-                   Find(library, "png_write_info", found.writeInfo) && Find(library, "png_write_row", found.writeRow) &&
-                   Find(library, "png_write_end", found.writeEnd) && Find(library, "png_get_io_ptr", found.getIoPtr) &&
-                   Find(library, "png_get_error_ptr", found.getErrorPtr) && Find(library, "png_error", found.error);
-  if (!all) {
-    loadFailure = "the PNG library " + LibraryName() + " lacks the calls it is used for";
-    return false;
-  }
-  png = found;
-  loaded = true;
-  return true;
+bool FindAll(void* library, PngCalls& found, std::string& missing) {
+  bool ok = true;
+  ok = FindCall(library, "png_create_write_struct", found.createWriteStruct, missing) && ok;
+  ok = FindCall(library, "png_create_info_struct", found.createInfoStruct, missing) && ok;
+  ok = FindCall(library, "png_destroy_write_struct", found.destroyWriteStruct, missing) && ok;
+  ok = FindCall(library, "png_set_write_fn", found.setWriteFn, missing) && ok;
+  ok = FindCall(library, "png_set_IHDR", found.setIHDR, missing) && ok;
+  ok = FindCall(library, "png_set_compression_level", found.setCompressionLevel, missing) && ok;
+  ok = FindCall(library, "png_write_info", found.writeInfo, missing) && ok;
+  ok = FindCall(library, "png_write_row", found.writeRow, missing) && ok;
+  ok = FindCall(library, "png_write_end", found.writeEnd, missing) && ok;
+  ok = FindCall(library, "png_get_io_ptr", found.getIoPtr, missing) && ok;
+  ok = FindCall(library, "png_get_error_ptr", found.getErrorPtr, missing) && ok;
+  ok = FindCall(library, "png_error", found.error, missing) && ok;
+  return ok;
 }
 
 struct Encoding {
@@ -85,7 +65,7 @@ struct Encoding {
 };
 
 void OnError(png_structp s, png_const_charp message) {
-  Encoding* e = static_cast<Encoding*>(png.getErrorPtr(s));
+  Encoding* e = static_cast<Encoding*>(png->getErrorPtr(s));
   std::strncpy(e->message, message ? message : "", sizeof e->message - 1);
   std::longjmp(e->jump, 1);
 }
@@ -93,13 +73,13 @@ void OnError(png_structp s, png_const_charp message) {
 void OnWarning(png_structp, png_const_charp) {}
 
 void OnWrite(png_structp s, png_bytep data, size_t size) {
-  Encoding* e = static_cast<Encoding*>(png.getIoPtr(s));
+  Encoding* e = static_cast<Encoding*>(png->getIoPtr(s));
   try {
     e->bytes->append(reinterpret_cast<const char*>(data), size);
   } catch (const std::bad_alloc&) {
     e->outOfMemory = true;
   }
-  if (e->outOfMemory) png.error(s, "out of memory");
+  if (e->outOfMemory) png->error(s, "out of memory");
 }
 
 void OnFlush(png_structp) {}
@@ -107,28 +87,28 @@ void OnFlush(png_structp) {}
 // `row` holds one packed row. False when libpng failed.
 bool WriteImage(png_structp s, png_infop info, const Framebuffer& fb, bool invert, png_bytep row, Encoding& e) {
   if (setjmp(e.jump)) return false;
-  png.setWriteFn(s, &e, OnWrite, OnFlush);
-  png.setIHDR(s, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height), 1, PNG_COLOR_TYPE_GRAY,
+  png->setWriteFn(s, &e, OnWrite, OnFlush);
+  png->setIHDR(s, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height), 1, PNG_COLOR_TYPE_GRAY,
               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png.setCompressionLevel(s, 9);
-  png.writeInfo(s, info);
+  png->setCompressionLevel(s, 9);
+  png->writeInfo(s, info);
   const uint8_t on = invert ? 0 : 1;
   for (int y = 0; y < fb.height; ++y) {
     std::memset(row, 0, static_cast<size_t>(fb.width + 7) / 8);
     for (int x = 0; x < fb.width; ++x)
       if ((fb.At(x, y) != 0 ? 1 : 0) == on) row[x >> 3] = static_cast<png_byte>(row[x >> 3] | (0x80 >> (x & 7)));
-    png.writeRow(s, row);
+    png->writeRow(s, row);
   }
-  png.writeEnd(s, nullptr);
+  png->writeEnd(s, nullptr);
   return true;
 }
 
 }  // namespace
 
 bool PngAvailable(std::string& why) {
-  if (Load()) return true;
-  why = loadFailure;
-  return false;
+  static const std::string file = LibraryName();
+  png = LoadLibraryOnce<PngCalls>(file.c_str(), "the PNG library", FindAll, why);
+  return png != nullptr;
 }
 
 bool EncodePng(const Framebuffer& pixels, bool invert, std::string& bytes, std::string& why) {
@@ -137,10 +117,10 @@ bool EncodePng(const Framebuffer& pixels, bool invert, std::string& bytes, std::
   std::vector<png_byte> row(static_cast<size_t>(pixels.width + 7) / 8);
   Encoding e{};
   e.bytes = &bytes;
-  png_structp s = png.createWriteStruct(PNG_LIBPNG_VER_STRING, &e, OnError, OnWarning);
-  png_infop info = s ? png.createInfoStruct(s) : nullptr;
+  png_structp s = png->createWriteStruct(PNG_LIBPNG_VER_STRING, &e, OnError, OnWarning);
+  png_infop info = s ? png->createInfoStruct(s) : nullptr;
   const bool done = info && WriteImage(s, info, pixels, invert, row.data(), e);
-  if (s) png.destroyWriteStruct(&s, info ? &info : nullptr);
+  if (s) png->destroyWriteStruct(&s, info ? &info : nullptr);
   if (!done) {
     why = e.message[0] && !e.outOfMemory ? "libpng: " + std::string(e.message) : "out of memory";
     bytes.clear();

@@ -36,18 +36,5 @@ bool FindAll(void* lib, SdlCalls& s, std::string& missing) {
 }  // namespace
 
 const SdlCalls* LoadSdl(std::string& why) {
-  static SdlCalls calls;
-  static std::string failure;
-  static bool tried = false, loaded = false;
-  if (!tried) {
-    tried = true;
-    constexpr const char* file = "libSDL2-2.0.so.0";
-    if (void* library = OpenLibrary(file, "the SDL2 library", failure)) {
-      std::string missing;
-      loaded = FindAll(library, calls, missing);
-      if (!loaded) failure = std::string("the SDL2 library ") + file + " lacks " + missing;
-    }
-  }
-  if (!loaded) why = failure;
-  return loaded ? &calls : nullptr;
+  return LoadLibraryOnce<SdlCalls>("libSDL2-2.0.so.0", "the SDL2 library", FindAll, why);
 }

@@ -44,18 +44,5 @@ bool FindAll(void* lib, XcbCalls& x, std::string& missing) {
 }  // namespace
 
 const XcbCalls* LoadXcb(std::string& why) {
-  static XcbCalls calls;
-  static std::string failure;
-  static bool tried = false, loaded = false;
-  if (!tried) {
-    tried = true;
-    constexpr const char* file = "libxcb.so.1";
-    if (void* library = OpenLibrary(file, "the X library", failure)) {
-      std::string missing;
-      loaded = FindAll(library, calls, missing);
-      if (!loaded) failure = std::string("the X library ") + file + " lacks " + missing;
-    }
-  }
-  if (!loaded) why = failure;
-  return loaded ? &calls : nullptr;
+  return LoadLibraryOnce<XcbCalls>("libxcb.so.1", "the X library", FindAll, why);
 }
