@@ -109,41 +109,30 @@ if wants count; then
     echo "  skipped: no valgrind"
     [ "$assert" != none ] && missed=1
   else
-    for choice in 1 2 3 4; do
-      out="$tmp/callgrind.$choice"
-      if valgrind --tool=callgrind --toggle-collect='DrawWholePicture*' --callgrind-out-file="$out" \
-           "$bin/picture_count" "$choice" >"$tmp/valgrind.log" 2>&1; then
-        n=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
-        row count "${names[choice - 1]}" "${n:-?}" "<= $INSTRUCTION_BUDGET" "$(verdict "${n:-1e99}" "$INSTRUCTION_BUDGET")"
+    # count FUNCTION PROGRAM ARGUMENT: the instructions spent inside FUNCTION
+    # while PROGRAM runs with ARGUMENT; nothing, with valgrind's log shown,
+    # when it fails.
+    count() {
+      if valgrind --tool=callgrind --toggle-collect="$1*" --callgrind-out-file="$tmp/callgrind.out" \
+           "$bin/$2" "$3" >"$tmp/valgrind.log" 2>&1; then
+        awk '/^(summary|totals):/ { print $2; exit }' "$tmp/callgrind.out"
       else
-        cat "$tmp/valgrind.log"
-        row count "${names[choice - 1]}" "failed" "<= $INSTRUCTION_BUDGET" MISSED
+        cat "$tmp/valgrind.log" >&2
       fi
+    }
+    # counted FIGURE COUNT BUDGET: its row, or its failure.
+    counted() { row count "$1" "${2:-failed}" "<= $3" "$(verdict "${2:-1e99}" "$3")"; }
+    for choice in 1 2 3 4; do
+      counted "${names[choice - 1]}" "$(count DrawWholePicture picture_count "$choice")" "$INSTRUCTION_BUDGET"
     done
     echo
     echo "Painting the isometric picture into a window's pixels, 4 bytes a pixel: instructions (callgrind)"
-    painted=""
-    for scale in 1 2; do
-      budget=$([ $scale = 1 ] && echo $PAINT_BUDGET_1 || echo $PAINT_BUDGET_2)
-      out="$tmp/callgrind.paint.$scale"
-      if valgrind --tool=callgrind --toggle-collect='PaintWindowRows*' --callgrind-out-file="$out" \
-           "$bin/paint_count" "$scale" >"$tmp/valgrind.log" 2>&1; then
-        n=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
-        [ "$scale" = 1 ] && painted=$n
-        row count "$((640 * scale)) x $((480 * scale)) (scale $scale)" "${n:-?}" "<= $budget" "$(verdict "${n:-1e99}" "$budget")"
-      else
-        cat "$tmp/valgrind.log"
-        row count "$((640 * scale)) x $((480 * scale)) (scale $scale)" "failed" "<= $budget" MISSED
-      fi
-    done
+    painted=$(count PaintWindowRows paint_count 1)
+    counted "640 x 480 (scale 1)" "$painted" "$PAINT_BUDGET_1"
+    counted "1280 x 960 (scale 2)" "$(count PaintWindowRows paint_count 2)" "$PAINT_BUDGET_2"
     echo
     echo "Exploring: a move's redraw against the first picture, each drawn and painted at scale 1 (callgrind)"
-    count_of() {  # FUNCTION MOVES: the instructions spent inside FUNCTION
-      valgrind --tool=callgrind --toggle-collect="$1*" --callgrind-out-file="$tmp/callgrind.explore" \
-        "$bin/explore_count" "$2" >"$tmp/valgrind.log" 2>&1 &&
-        awk '/^(summary|totals):/ { print $2; exit }' "$tmp/callgrind.explore"
-    }
-    first=$(count_of DrawPicture 0) moved=$(count_of Explore "$EXPLORE_MOVES")
+    first=$(count DrawPicture explore_count 0) moved=$(count Explore explore_count "$EXPLORE_MOVES")
     if [ -n "$first" ] && [ -n "$moved" ] && [ -n "$painted" ]; then
       # The in-memory screen paints nothing; a window paints both pictures
       # the same.
@@ -153,7 +142,6 @@ if wants count; then
       row count "A move: its key, the redraw and the painting (instructions)" "$per" "" ""
       row count "  ratio" "$er" "<= $EXPLORE_RATIO" "$(verdict "$er" "$EXPLORE_RATIO")"
     else
-      cat "$tmp/valgrind.log"
       row count "exploring's counts" "failed" "" MISSED
     fi
   fi
