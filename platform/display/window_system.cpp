@@ -13,8 +13,6 @@
 #include <thread>
 
 #include "platform/terminal/environment.h"
-#include "platform/terminal/input.h"
-#include "platform/terminal/keys.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -102,15 +100,6 @@ std::string XRefusalWords(int errorCode, int requestCode) {
   return "the window system refused a request (" +
          (named ? std::string(names[errorCode]) : "error " + std::to_string(errorCode)) + ", request " +
          std::to_string(requestCode) + ")";
-}
-
-TerminalInput ReadTerminalKeys(std::vector<int>& keys) {
-  const int key = ReadKeyCode();
-  if (key < 0) return TerminalInput::Ended;
-  if (key == KeyNone) return TerminalInput::NoKey;
-  keys.push_back(key);
-  ReadBufferedKeys(keys);
-  return TerminalInput::Keys;
 }
 
 BoundedCall CallWithin(int limitMs, std::function<void()> work) {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // An X display name, [host]:display[.screen], its numbers in decimal
 // digits; the host may be empty (this machine) or "protocol/host".
@@ -31,12 +30,6 @@ std::string WaylandProblem();
 // request (BadAlloc, request 53)".
 std::string XRefusalWords(int errorCode, int requestCode);
 
-// What a window's wait takes from the terminal once standard input can be
-// read: its keys, added to `keys` with every other key already buffered;
-// nothing that is a key (a terminal's answer); or the end of input, after
-// which the window waits on its own.
-enum class TerminalInput { Keys, NoKey, Ended };
-TerminalInput ReadTerminalKeys(std::vector<int>& keys);
 
 // How long a window system may take to answer before the program gives up
 // on it.

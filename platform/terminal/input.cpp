@@ -126,3 +126,12 @@ void ReadBufferedKeys(std::vector<int>& keys) {
   while (InputBuffered())
     if (const int key = DecodeBuffered(); key != KeyNone) keys.push_back(key);
 }
+
+TerminalInput ReadTerminalKeys(std::vector<int>& keys) {
+  const int key = ReadKeyCode();
+  if (key < 0) return TerminalInput::Ended;
+  if (key == KeyNone) return TerminalInput::NoKey;
+  keys.push_back(key);
+  ReadBufferedKeys(keys);
+  return TerminalInput::Keys;
+}

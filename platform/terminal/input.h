@@ -58,3 +58,9 @@ int ReadKeyCode();
 // new but the rest of a sequence that has begun: the keys that came in one
 // batch with the last one (a key held down, keys typed faster than read).
 void ReadBufferedKeys(std::vector<int>& keys);
+
+// What a wait takes from the input once it can be read (ReadKeyCode):
+// keys, added to `keys` with every other key already buffered (one batch);
+// nothing that is a key (a terminal's answer); or the end of input.
+enum class TerminalInput { Keys, NoKey, Ended };
+TerminalInput ReadTerminalKeys(std::vector<int>& keys);

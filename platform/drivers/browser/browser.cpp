@@ -35,13 +35,13 @@ class BrowserScreen final : public DisplayScreen {
   void Alert(const std::string& words) override { PageAlert(words.c_str()); }
 
   WaitResult Wait() override {
+    WaitResult result;
     for (;;) {
-      const int key = ReadKeyCode();
-      if (key < 0) return EndResult(WaitEnd::EndOfInput);
-      if (key == KeyNone) continue;
-      WaitResult result = KeyResult(key);
-      ReadBufferedKeys(result.keys);
-      return result;
+      switch (ReadTerminalKeys(result.keys)) {
+        case TerminalInput::Keys: return result;
+        case TerminalInput::Ended: return EndResult(WaitEnd::EndOfInput);
+        case TerminalInput::NoKey: break;
+      }
     }
   }
 

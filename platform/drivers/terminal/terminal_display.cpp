@@ -169,12 +169,13 @@ class TerminalScreen final : public DisplayScreen {
   // What the input brought: a key, the end of input, or nothing that ends
   // the wait (a terminal's answer).
   static std::optional<WaitResult> ReadKey() {
-    const int key = ReadKeyCode();
-    if (key < 0) return EndResult(WaitEnd::EndOfInput);
-    if (key == KeyNone) return std::nullopt;
-    WaitResult result = KeyResult(key);
-    ReadBufferedKeys(result.keys);
-    return result;
+    WaitResult result;
+    switch (ReadTerminalKeys(result.keys)) {
+      case TerminalInput::Keys: return result;
+      case TerminalInput::Ended: return EndResult(WaitEnd::EndOfInput);
+      case TerminalInput::NoKey: break;
+    }
+    return std::nullopt;
   }
 
   // The picture, in one write, from the top-left corner; the cursor left
