@@ -114,16 +114,6 @@ bool ParseCentre(std::string_view text, CentrePoint& centre) {
   return true;
 }
 
-bool ParseSide(std::string_view text, int& side) {
-  if (text.empty() || text.size() > 5) return false;
-  side = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    side = side * 10 + (c - '0');
-  }
-  return true;
-}
-
 bool OneOf(std::string_view text, const auto& names) {
   for (const char* name : names)
     if (text == name) return true;
@@ -188,7 +178,7 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
     case SizeOption: {
       const size_t x = v.find_first_of("xX");
       int w = 0, h = 0;
-      if (x == std::string_view::npos || !ParseSide(v.substr(0, x), w) || !ParseSide(v.substr(x + 1), h)) {
+      if (x == std::string_view::npos || !ParseDigits(v.substr(0, x), 5, w) || !ParseDigits(v.substr(x + 1), 5, h)) {
         error = "invalid size " + Quoted(v) + ": WxH, such as 640x480";
         return false;
       }

@@ -12,21 +12,11 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/numbers/numbers.h"
 #include "platform/terminal/environment.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
-
-// A number of decimal digits only, small enough for an int.
-bool ParseNumber(std::string_view text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
 
 // What the thread and the waiting caller share; the last of them to let
 // go closes the pipe.
@@ -61,8 +51,8 @@ bool ParseXServerName(std::string_view text, XServerName& name) {
   const size_t dot = numbers.find('.');
   XServerName parsed;
   parsed.host = std::string(text.substr(0, colon));
-  if (!ParseNumber(numbers.substr(0, dot), parsed.display)) return false;
-  if (dot != std::string_view::npos && !ParseNumber(numbers.substr(dot + 1), parsed.screen)) return false;
+  if (!ParseDigits(numbers.substr(0, dot), 9, parsed.display)) return false;
+  if (dot != std::string_view::npos && !ParseDigits(numbers.substr(dot + 1), 9, parsed.screen)) return false;
   name = parsed;
   return true;
 }

@@ -81,3 +81,14 @@ bool ParseReal(std::string_view token, double& value) {
   value = v;
   return true;
 }
+
+bool ParseDigits(std::string_view text, int maxDigits, int& value) {
+  if (text.empty() || text.size() > static_cast<size_t>(maxDigits) || maxDigits > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
+}

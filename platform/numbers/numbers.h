@@ -20,3 +20,8 @@
 
 bool ParseInteger(std::string_view token, int32_t& value);
 bool ParseReal(std::string_view token, double& value);
+
+// Decimal digits and nothing else, at most `maxDigits` of them (1 to 9, so
+// that the value fits an int): no sign, no blanks. False on any other form,
+// leaving `value` unchanged.
+bool ParseDigits(std::string_view text, int maxDigits, int& value);
