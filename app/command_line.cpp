@@ -75,7 +75,8 @@ std::vector<std::string> LongMatches(std::string_view typed) {
 std::string UnknownOption(const char* typed, int optopt) {
   if (optopt != 0) {
     // A known option that was given what it cannot take.
-    if (std::string_view(typed).starts_with("--")) return "option " + Quoted(OptionName(optopt, true)) + " takes no value";
+    if (std::string_view(typed).starts_with("--"))
+      return "option " + Quoted(OptionName(optopt, true)) + " takes no value";
     return "unrecognized option " + Quoted(std::string("-") + static_cast<char>(optopt));
   }
   const std::vector<std::string> matches = LongMatches(typed);

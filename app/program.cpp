@@ -1,12 +1,10 @@
 #include "app/program.h"
 
+#include <string>
+
 #include "app/command_line.h"
 #include "app/explore.h"
 #include "app/picture.h"
-
-#include <string>
-
-#include "draw/draw.h"
 #include "model/model.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
