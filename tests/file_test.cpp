@@ -142,9 +142,10 @@ class FileDisplay : public testing::Test {
               const std::string& path, WaitResult& result) {
     EXPECT_EQ(grOk, Start(width, height, format, invert, path));
     for (const DrawCall& c : calls) {
-      if (c.kind == DrawCall::LineCall)
-        Line(c.x1, c.y1, c.x2, c.y2);
-      else
+      if (c.kind == DrawCall::LineCall) {
+        SetLineStyle(c.pattern, c.weight);
+        LinePart(c.x1, c.y1, c.x2, c.y2, c.from, c.to);
+      } else
         OutTextXY(c.x1, c.y1, c.text);
     }
     EXPECT_TRUE(GraphWait(result));
@@ -229,6 +230,14 @@ DrawCall L(int x1, int y1, int x2, int y2) {
   return DrawCall{DrawCall::LineCall, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), {}};
 }
 DrawCall T(int x, int y, std::string text) { return DrawCall{DrawCall::TextCall, int16_t(x), int16_t(y), 0, 0, text}; }
+// A part of a line, in a pattern.
+DrawCall P(int x1, int y1, int x2, int y2, double from, double to, LinePattern pattern) {
+  DrawCall c = L(x1, y1, x2, y2);
+  c.from = from;
+  c.to = to;
+  c.pattern = pattern;
+  return c;
+}
 
 struct EdgeCase {
   const char* name;
@@ -246,6 +255,19 @@ const EdgeCase Edges[] = {
     {"slopes_and_far_ends",
      {L(0, 0, 170, 160), L(170, 0, 0, 160), L(10, 150, 160, 140), L(30, 5, 35, 155), L(-20000, -5000, 20000, 5000),
       L(85, -30000, 86, 30000), L(-50, 170, 200, -10), T(60, 70, "KAVALE")},
+     false},
+    // An edge cut into visible and hidden pieces, dashes across the picture's
+    // edge, a dash too short to break, dotted lines, and a visible line
+    // drawn again dashed: the first one drawn is kept. Only level and
+    // upright dashes: the raster counts a dash in steps along the long axis
+    // and a vector file in units along the line, so on a slope the two
+    // drift apart by a dash in a few.
+    {"dashed_and_dotted_parts",
+     {P(10, 20, 160, 20, 0.0, 0.3, LinePattern::Solid), P(10, 20, 160, 20, 0.3, 0.7, LinePattern::Dashed),
+      P(10, 20, 160, 20, 0.7, 1.0, LinePattern::Solid), P(-40, 60, 100, 60, 0.0, 1.0, LinePattern::Dashed),
+      P(20, 100, 24, 100, 0.0, 1.0, LinePattern::Dashed), P(150, 30, 150, 149, 0.0, 1.0, LinePattern::Dotted),
+      P(30, 140, 130, 140, 0.1, 0.9, LinePattern::Dashed), L(40, 120, 120, 120),
+      P(120, 120, 40, 120, 0.0, 1.0, LinePattern::Dashed)},
      false},
 };
 

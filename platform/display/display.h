@@ -51,11 +51,27 @@ struct Framebuffer {
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
-// One Line or OutTextXY call, as its caller passed it.
+// How a line is drawn along its pixels: continuous; dashed, 6 pixels on and
+// 3 off (hidden edges); or dotted, 2 on and 2 off (construction lines). The
+// pattern starts afresh at the first pixel of each line part, and a dashed
+// part shorter than one dash (6 pixels) is drawn whole.
+enum class LinePattern : uint8_t { Solid, Dashed, Dotted };
+
+// How wide a line is where lines have a width (the vector files); a raster's
+// lines are 1 pixel wide either way.
+enum class LineWeight : uint8_t { Thin, Wide };
+
+// One Line, LinePart or OutTextXY call, as its caller passed it, with the
+// line style in force.
 struct DrawCall {
   enum Kind { LineCall, TextCall } kind;
   int16_t x1, y1, x2, y2;  // for a text: x1, y1 is its position
   std::string text;
+  // The part of the line that was drawn, as fractions of the way from
+  // (x1, y1) to (x2, y2): 0 and 1 for a whole line.
+  double from = 0.0, to = 1.0;
+  LinePattern pattern = LinePattern::Solid;
+  LineWeight weight = LineWeight::Thin;
   bool operator==(const DrawCall&) const = default;
 };
 

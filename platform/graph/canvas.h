@@ -8,6 +8,8 @@
 struct Canvas {
   Framebuffer fb;
   std::vector<DrawCall> log;
+  LinePattern pattern = LinePattern::Solid;
+  LineWeight weight = LineWeight::Thin;
 };
 
 Canvas& TheCanvas();

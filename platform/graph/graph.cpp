@@ -182,6 +182,8 @@ void CloseGraph() {
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
+  canvas.pattern = LinePattern::Solid;
+  canvas.weight = LineWeight::Thin;
   graph.failureCode = grOk;
   graph.failureWords.clear();
 }

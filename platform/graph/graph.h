@@ -78,6 +78,19 @@ int16_t GetMaxY();
 // would set there.
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
+// The pattern and weight of the lines drawn from now on (display.h). A
+// screen starts with solid, thin lines.
+void SetLineStyle(LinePattern pattern, LineWeight weight);
+
+// Draws one part of the line from (x1, y1) to (x2, y2): of the pixels that
+// Line would set, those whose step t along the long axis (0 at (x1, y1),
+// `major` at (x2, y2)) has from * major <= t < to * major, and the last one
+// when to >= 1. Parts that meet at the same fraction share no pixel and
+// leave none out, so an edge cut into pieces of different styles has
+// exactly the pixels of the whole line. The pattern runs from the part's
+// first pixel, whatever the screen's edge clips. 0 <= from <= to <= 1.
+void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to);
+
 // Draws `text` in the 8 x 8 font, one character cell every 8 pixels to the
 // right, the first cell's top-left corner at (x, y). Characters outside
 // printable ASCII show as an empty cell. Clipped at the screen's edges.

@@ -332,6 +332,113 @@ TEST_F(Graph, GetPixelIsZeroOffTheScreen) {
   for (const auto& c : cases) EXPECT_EQ(c.value, GetPixel(c.x, c.y)) << "(" << c.x << ", " << c.y << ")";
 }
 
+// --- Line parts and patterns ----------------------------------------------
+
+// The pixels of one part of a line, by the rule written out: step t belongs
+// to [from, to) of the way along, the last step to a part that reaches 1.
+Points ReferencePart(int x1, int y1, int x2, int y2, double from, double to) {
+  const Picture whole = ReferenceLinePicture(x1, y1, x2, y2);
+  const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  Points points;
+  for (int64_t t = 0; t <= major; ++t) {
+    const bool in = (from * static_cast<double>(major) <= static_cast<double>(t) &&
+                     static_cast<double>(t) < to * static_cast<double>(major)) ||
+                    (t == major && to >= 1.0);
+    if (!in) continue;
+    const int64_t m = major == 0 ? 0 : (2 * t * minor + major) / (2 * major);
+    const int64_t x = x1 + (dx < 0 ? -1 : 1) * (xMajor ? t : m), y = y1 + (dy < 0 ? -1 : 1) * (xMajor ? m : t);
+    if (x >= 0 && y >= 0 && x < Width && y < Height && whole[static_cast<size_t>(y * Width + x)]) points.insert({x, y});
+  }
+  return points;
+}
+
+TEST_F(Graph, PartsOfALineShareNoPixelAndLeaveNoneOut) {
+  const struct {
+    int x1, y1, x2, y2;
+    std::vector<double> cuts;  // inside 0..1, increasing
+  } cases[] = {
+      {10, 20, 160, 20, {0.25, 0.5}},   {160, 20, 10, 20, {0.1}},      {30, 5, 35, 155, {1.0 / 3, 2.0 / 3}},
+      {0, 0, 170, 160, {0.3, 0.30001}}, {-300, 40, 400, 40, {0.5}},    {12, 150, 3, 10, {0.9}},
+      {50, 50, 51, 50, {0.5}},          {7, 7, 7, 7, {0.5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", " << c.y2 << ")");
+    std::vector<double> bounds = {0.0};
+    bounds.insert(bounds.end(), c.cuts.begin(), c.cuts.end());
+    bounds.push_back(1.0);
+    Points seen;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      Restart();
+      LinePart(int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), bounds[i], bounds[i + 1]);
+      const Points expected = ReferencePart(c.x1, c.y1, c.x2, c.y2, bounds[i], bounds[i + 1]);
+      EXPECT_TRUE(SamePicture(FromPoints(expected), Screen())) << "part " << i;
+      for (const auto& p : expected) EXPECT_TRUE(seen.insert(p).second) << "pixel (" << p.first << ", " << p.second << ") twice";
+    }
+    EXPECT_TRUE(SamePicture(ReferenceLinePicture(c.x1, c.y1, c.x2, c.y2), FromPoints(seen)));
+  }
+}
+
+// Pixels along a horizontal line at y = 5 from x = a, as the pattern leaves
+// them: '#' drawn, '.' not.
+Points Row(int a, const char* marks) {
+  Points points;
+  for (int i = 0; marks[i]; ++i)
+    if (marks[i] == '#' && a + i >= 0) points.insert({a + i, 5});
+  return points;
+}
+
+TEST_F(Graph, PatternsRunFromEachPartsFirstPixel) {
+  const struct {
+    const char* name;
+    LinePattern pattern;
+    int x1, x2;
+    double from, to;
+    Points pixels;
+  } cases[] = {
+      {"dashed", LinePattern::Dashed, 0, 19, 0.0, 1.0, Row(0, "######...######...##")},
+      {"dashed backwards", LinePattern::Dashed, 19, 0, 0.0, 1.0, Row(0, "##...######...######")},
+      // Steps 0 to 14 from x = -4: the pattern counts the clipped ones.
+      {"dashed across the edge", LinePattern::Dashed, -4, 10, 0.0, 1.0, Row(0, "##...######")},
+      {"a dash too short to break", LinePattern::Dashed, 3, 7, 0.0, 1.0, Row(3, "#####")},
+      // Steps 5 to 20 of 0..20: afresh from x = 5.
+      {"dashed part", LinePattern::Dashed, 0, 20, 0.25, 1.0, Row(5, "######...######.")},
+      {"dotted", LinePattern::Dotted, 2, 12, 0.0, 1.0, Row(2, "##..##..##.")},
+      {"solid part", LinePattern::Solid, 0, 20, 0.5, 0.75, Row(10, "#####")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    SetLineStyle(c.pattern, LineWeight::Thin);
+    LinePart(int16_t(c.x1), 5, int16_t(c.x2), 5, c.from, c.to);
+    EXPECT_TRUE(SamePicture(FromPoints(c.pixels), Screen()));
+  }
+}
+
+TEST_F(Graph, TheLogKeepsEachLinesPartAndStyle) {
+  SetLineStyle(LinePattern::Dashed, LineWeight::Wide);
+  LinePart(1, 2, 30, 40, 0.25, 0.5);
+  Line(5, 6, 7, 8);
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
+  Line(9, 9, 20, 9);
+  ASSERT_EQ(3u, DrawLog().size());
+  const DrawCall& part = DrawLog()[0];
+  EXPECT_EQ(0.25, part.from);
+  EXPECT_EQ(0.5, part.to);
+  EXPECT_EQ(LinePattern::Dashed, part.pattern);
+  EXPECT_EQ(LineWeight::Wide, part.weight);
+  EXPECT_EQ(LinePattern::Dashed, DrawLog()[1].pattern) << "the style holds until changed";
+  EXPECT_EQ(0.0, DrawLog()[1].from);
+  EXPECT_EQ(1.0, DrawLog()[1].to);
+  EXPECT_EQ((DrawCall{DrawCall::LineCall, 9, 9, 20, 9, ""}), DrawLog()[2]);
+  Restart();
+  Line(0, 0, 10, 10);
+  EXPECT_EQ(LinePattern::Solid, DrawLog()[0].pattern) << "a new start draws solid, thin lines";
+  EXPECT_EQ(LineWeight::Thin, DrawLog()[0].weight);
+}
+
 // --- Text -----------------------------------------------------------------
 
 TEST_F(Graph, TextPutsEachGlyphInItsCell) {

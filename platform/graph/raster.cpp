@@ -1,4 +1,5 @@
 // Drawing into the framebuffer: lines and text, and the record of calls.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +20,15 @@ void Plot(int x, int y) {
 
 Canvas& TheCanvas() { return canvas; }
 
-void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  canvas.log.push_back(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}});
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { LinePart(x1, y1, x2, y2, 0.0, 1.0); }
+
+void SetLineStyle(LinePattern pattern, LineWeight weight) {
+  canvas.pattern = pattern;
+  canvas.weight = weight;
+}
+
+void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
+  canvas.log.push_back(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}, from, to, canvas.pattern, canvas.weight});
   // Step t = 0..major along the major axis; the minor coordinate at step t
   // is round(t * minor / major), halves rounded towards the far end:
   // floor((2 t minor + major) / (2 major)). Only the steps whose major
@@ -34,11 +42,22 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int sa = xMajor ? sx : sy, sb = xMajor ? sy : sx;
   const int64_t limit = (xMajor ? canvas.fb.width : canvas.fb.height) - 1;
   if (limit < 0) return;
+  // The part's own steps, partFirst..partLast.
+  int64_t partFirst = from <= 0.0 ? 0 : static_cast<int64_t>(std::ceil(from * static_cast<double>(major)));
+  int64_t partLast = to >= 1.0 ? major : static_cast<int64_t>(std::ceil(to * static_cast<double>(major))) - 1;
+  if (partLast > major) partLast = major;
+  if (partFirst > partLast) return;
+  // The pattern, in steps counted from the part's first one; a dashed part
+  // shorter than a dash is drawn whole.
+  int period = 1, on = 1;
+  if (canvas.pattern == LinePattern::Dashed && partLast - partFirst + 1 >= 6) period = 9, on = 6;
+  if (canvas.pattern == LinePattern::Dotted) period = 4, on = 2;
+  const auto drawn = [&](int64_t t) { return period == 1 || (t - partFirst) % period < on; };
   // Steps with 0 <= a0 + sa t <= limit.
   int64_t t0 = sa > 0 ? -a0 : a0 - limit;
   int64_t t1 = sa > 0 ? limit - a0 : a0;
-  if (t0 < 0) t0 = 0;
-  if (t1 > major) t1 = major;
+  if (t0 < partFirst) t0 = partFirst;
+  if (t1 > partLast) t1 = partLast;
   if (t0 > t1) return;
   if (major == 0) {
     Plot(x1, y1);
@@ -61,13 +80,25 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     uint8_t* const px = canvas.fb.pixels.data();
     const ptrdiff_t count = static_cast<ptrdiff_t>(t1 - t0) + 1;
     // Horizontal lines, a good part of every picture, are a run of bytes.
-    if (minor == 0 && xMajor) {
+    if (minor == 0 && xMajor && period == 1) {
       std::memset(px + (sa > 0 ? at : at - (count - 1)), 1, static_cast<size_t>(count));
       return;
     }
     const int64_t step = 2 * minor;
-    for (int64_t n = t1 - t0; n >= 0; --n) {
-      px[at] = 1;
+    if (period == 1) {
+      for (int64_t n = t1 - t0; n >= 0; --n) {
+        px[at] = 1;
+        at += strideA;
+        r += step;
+        if (r >= den) {
+          r -= den;
+          at += strideB;
+        }
+      }
+      return;
+    }
+    for (int64_t t = t0; t <= t1; ++t) {
+      if (drawn(t)) px[at] = 1;
       at += strideA;
       r += step;
       if (r >= den) {
@@ -80,10 +111,12 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   for (int64_t t = t0; t <= t1; ++t) {
     const int a = a0 + sa * static_cast<int>(t);
     const int b = b0 + sb * static_cast<int>(q);
-    if (xMajor)
-      Plot(a, b);
-    else
-      Plot(b, a);
+    if (drawn(t)) {
+      if (xMajor)
+        Plot(a, b);
+      else
+        Plot(b, a);
+    }
     r += 2 * minor;
     if (r >= den) {
       r -= den;

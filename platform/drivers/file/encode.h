@@ -13,7 +13,11 @@
 // from the centre of its first pixel to the centre of its last, (x + 0.5,
 // y + 0.5), 1 unit wide with square caps, so that a horizontal or vertical
 // line covers exactly its pixels (a line that the record holds more than
-// once, either way round, is written once); a line of one point is a filled
+// once, either way round, is written once, in the style it was first drawn
+// in); a part of a line from the points at its fractions `from` and `to`; a
+// wide line 2 units wide; a dashed or dotted part as an element of its own
+// with butt caps and the dash array of its pattern (6 3 or 2 2), which
+// starts at the part's first end; a line of one point is a filled
 // pixel cell; each text as the filled cells of its 8 x 8 glyphs (GlyphRows). The
 // picture's edge clips them as it clips the pixels. Rendered at W x H they
 // match the PNG within the width of a line.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/drivers/file/encode.h"
@@ -38,7 +39,7 @@ bool IsPoint(const DrawCall& c) { return c.kind == DrawCall::LineCall && c.x1 ==
 std::vector<Cell> Cells(const std::vector<DrawCall>& calls) {
   std::vector<Cell> cells;
   for (const DrawCall& c : calls) {
-    if (IsPoint(c)) cells.push_back(Cell{c.x1, c.y1, 1});
+    if (IsPoint(c) && c.to >= 1.0) cells.push_back(Cell{c.x1, c.y1, 1});
     if (c.kind != DrawCall::TextCall) continue;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c.text[i]));
@@ -65,20 +66,69 @@ const std::vector<DrawCall>& CallsOf(const Drawing& picture) {
   return picture.calls ? *picture.calls : none;
 }
 
+// A line part's end, at `f` of the way along its line, as a pixel centre.
+std::string PartEnd(const DrawCall& c, double f) {
+  if (f <= 0.0) return Centres(c.x1, c.y1);
+  if (f >= 1.0) return Centres(c.x2, c.y2);
+  const auto along = [f](int a, int b) {
+    char digits[32];
+    const double v = a + f * (b - a) + 0.5;
+    auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 3).ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    std::string text(digits, end);
+    return text == "-0" ? std::string("0") : text;
+  };
+  return along(c.x1, c.x2) + " " + along(c.y1, c.y2);
+}
+
 // The lines of the record, each once: the views draw many edges twice,
 // which adds nothing to the pixels but would darken the soft edges of a
-// smoothed line and double every edge for whoever edits the file.
+// smoothed line and double every edge for whoever edits the file. The one
+// drawn first is kept, in its style.
 std::vector<DrawCall> Lines(const std::vector<DrawCall>& calls) {
   std::vector<DrawCall> lines;
-  std::set<std::array<int, 4>> seen;
+  std::set<std::array<std::string, 2>> seen;
   for (const DrawCall& c : calls) {
-    if (c.kind != DrawCall::LineCall || IsPoint(c)) continue;
-    const bool forward = c.x1 < c.x2 || (c.x1 == c.x2 && c.y1 < c.y2);
-    const std::array<int, 4> key = forward ? std::array<int, 4>{c.x1, c.y1, c.x2, c.y2}
-                                           : std::array<int, 4>{c.x2, c.y2, c.x1, c.y1};
+    if (c.kind != DrawCall::LineCall || IsPoint(c) || c.from >= c.to) continue;
+    std::array<std::string, 2> key{PartEnd(c, c.from), PartEnd(c, c.to)};
+    if (key[1] < key[0]) std::swap(key[0], key[1]);
     if (seen.insert(key).second) lines.push_back(c);
   }
   return lines;
+}
+
+// Lines of one style, in the order they were drawn.
+struct Stroke {
+  LinePattern pattern;
+  LineWeight weight;
+  std::vector<DrawCall> lines;
+};
+
+// The lines by style, each style where its first line stands: a picture of
+// solid thin lines alone is one stroke.
+std::vector<Stroke> Strokes(const std::vector<DrawCall>& calls) {
+  std::vector<Stroke> strokes;
+  for (const DrawCall& c : Lines(calls)) {
+    Stroke* into = nullptr;
+    for (Stroke& s : strokes)
+      if (s.pattern == c.pattern && s.weight == c.weight) into = &s;
+    if (!into) into = &strokes.emplace_back(Stroke{c.pattern, c.weight, {}});
+    into->lines.push_back(c);
+  }
+  return strokes;
+}
+
+const char* Width(LineWeight weight) { return weight == LineWeight::Wide ? "2" : "1"; }
+
+// The dash array of a pattern, on and off in units; empty for solid lines.
+const char* Dashes(LinePattern pattern) {
+  switch (pattern) {
+    case LinePattern::Dashed: return "6 3";
+    case LinePattern::Dotted: return "2 2";
+    case LinePattern::Solid: break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -94,11 +144,23 @@ std::string EncodeSvg(const Drawing& picture, bool invert) {
          " " + h + "\">\n";
   out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + ground + "\"/>\n";
   const std::vector<DrawCall>& calls = CallsOf(picture);
-  std::string lines;
-  for (const DrawCall& c : Lines(calls)) lines += "M" + Centres(c.x1, c.y1) + "L" + Centres(c.x2, c.y2) + "\n";
-  if (!lines.empty())
-    out += std::string("<path fill=\"none\" stroke=\"") + ink + "\" stroke-width=\"1\" stroke-linecap=\"square\" d=\"\n" +
-           lines + "\"/>\n";
+  for (const Stroke& stroke : Strokes(calls)) {
+    const std::string pattern = Dashes(stroke.pattern);
+    if (pattern.empty()) {
+      // Square caps, so that a line covers its end pixels as the raster does.
+      std::string lines;
+      for (const DrawCall& c : stroke.lines) lines += "M" + PartEnd(c, c.from) + "L" + PartEnd(c, c.to) + "\n";
+      out += std::string("<path fill=\"none\" stroke=\"") + ink + "\" stroke-width=\"" + Width(stroke.weight) +
+             "\" stroke-linecap=\"square\" d=\"\n" + lines + "\"/>\n";
+      continue;
+    }
+    // A pattern starts afresh with each element, as it does at each part's
+    // first pixel; square caps would lengthen every dash by a unit.
+    out += std::string("<g fill=\"none\" stroke=\"") + ink + "\" stroke-width=\"" + Width(stroke.weight) +
+           "\" stroke-dasharray=\"" + pattern + "\" stroke-linecap=\"butt\">\n";
+    for (const DrawCall& c : stroke.lines) out += "<path d=\"M" + PartEnd(c, c.from) + "L" + PartEnd(c, c.to) + "\"/>\n";
+    out += "</g>\n";
+  }
   std::string cells;
   for (const Cell& c : Cells(calls))
     cells += "M" + Number(c.x) + " " + Number(c.y) + "h" + Number(c.length) + "v1h-" + Number(c.length) + "z\n";
@@ -116,9 +178,15 @@ std::string EncodePdf(const Drawing& picture, bool invert) {
   std::string content = "1 0 0 -1 0 " + h + " cm\n";
   content += std::string(ground) + " g 0 0 " + w + " " + h + " re f\n";
   const std::vector<DrawCall>& calls = CallsOf(picture);
-  std::string lines;
-  for (const DrawCall& c : Lines(calls)) lines += Centres(c.x1, c.y1) + " m " + Centres(c.x2, c.y2) + " l\n";
-  if (!lines.empty()) content += std::string(ink) + " G 1 w 2 J\n" + lines + "S\n";
+  for (const Stroke& stroke : Strokes(calls)) {
+    std::string lines;
+    for (const DrawCall& c : stroke.lines) lines += PartEnd(c, c.from) + " m " + PartEnd(c, c.to) + " l\n";
+    const std::string pattern = Dashes(stroke.pattern);
+    // Each subpath starts the dash pattern afresh.
+    const std::string style = pattern.empty() ? std::string(" 2 J") : " [" + pattern + "] 0 d 0 J";
+    content += std::string(ink) + " G " + Width(stroke.weight) + " w" + style + "\n" + lines + "S\n";
+    if (!pattern.empty()) content += "[] 0 d\n";
+  }
   std::string cells;
   for (const Cell& c : Cells(calls)) cells += Number(c.x) + " " + Number(c.y) + " " + Number(c.length) + " 1 re\n";
   if (!cells.empty()) content += std::string(ink) + " g\n" + cells + "f\n";
