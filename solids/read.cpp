@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <version>
 #include <new>
 #include <utility>
 
@@ -112,50 +114,96 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether a decimal word that from_chars found out of range is too large
-// rather than too small: its magnitude from its digits and its exponent.
-bool Overflows(std::string_view word) {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the word is a decimal number: an optional sign, digits with an
+// optional point and more digits or a point and digits, then optionally
+// "e" or "E", an optional sign and digits. For one that is not zero,
+// `magnitude` is m with 10^(m - 1) <= |value| < 10^m.
+bool DecimalForm(std::string_view word, bool& zero, int64_t& magnitude) {
   size_t i = 0;
   if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
-  int64_t magnitude = 0;
-  bool nonzero = false;
-  for (; i < word.size() && IsDigit(word[i]); ++i) {
-    if (word[i] != '0') nonzero = true;
-    if (nonzero) ++magnitude;
+  size_t digits = 0;
+  int64_t m = 0;
+  zero = true;
+  for (; i < word.size() && IsDigit(word[i]); ++i, ++digits) {
+    if (word[i] != '0') zero = false;
+    if (!zero) ++m;
   }
   if (i < word.size() && word[i] == '.') {
-    for (++i; i < word.size() && IsDigit(word[i]); ++i) {
-      if (nonzero) continue;
-      if (word[i] != '0') nonzero = true;
-      else --magnitude;
+    for (++i; i < word.size() && IsDigit(word[i]); ++i, ++digits) {
+      if (!zero) continue;
+      if (word[i] != '0') zero = false;
+      else --m;
     }
   }
-  int64_t exponent = 0;
+  if (digits == 0) return false;
   if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
     ++i;
     bool negative = false;
     if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
+    if (i == word.size()) return false;
+    int64_t exponent = 0;
     for (; i < word.size() && IsDigit(word[i]); ++i) exponent = std::min<int64_t>(exponent * 10 + (word[i] - '0'), 1 << 30);
-    if (negative) exponent = -exponent;
+    m += negative ? -exponent : exponent;
   }
-  return magnitude + exponent > 0;
+  magnitude = m;
+  return i == word.size();
+}
+
+// "inf", "infinity", "nan" or "nan(...)" in any case, with an optional sign:
+// the words for what is not a finite number.
+bool NotFiniteWord(std::string_view word) {
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+  std::string lower;
+  for (char c : word.substr(0, 9)) lower += Lower(c);
+  if (lower == "inf" || lower == "infinity" || lower == "nan") return true;
+  if (!lower.starts_with("nan(") || !word.ends_with(")")) return false;
+  for (char c : word.substr(4, word.size() - 5))
+    if (!IsDigit(c) && !(Lower(c) >= 'a' && Lower(c) <= 'z') && c != '_') return false;
+  return true;
+}
+
+// The value of a word of decimal form, rounded to the nearest double.
+double Convert(std::string_view word) {
+  if (word[0] == '+') word.remove_prefix(1);
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  double v = 0;
+  const std::from_chars_result result = std::from_chars(word.data(), word.data() + word.size(), v);
+  // Out of range only below the smallest double.
+  return result.ec == std::errc() ? v : 0.0;
+#else
+  // A standard library without from_chars for doubles (emscripten's): its
+  // C library's strtod, whose only locale has the point ".", reads the same
+  // form as exactly, and gives 0 or the subnormal below the smallest double.
+  char small[128];
+  std::string large;
+  const char* text = small;
+  if (word.size() < sizeof small) {
+    std::memcpy(small, word.data(), word.size());
+    small[word.size()] = '\0';
+  } else {
+    large.assign(word);
+    text = large.c_str();
+  }
+  return std::strtod(text, nullptr);
+#endif
 }
 
 }  // namespace
 
 NumberForm ParseCoordinate(std::string_view word, double& value) {
-  // from_chars takes no "+"; a "+" before another sign stays, and fails.
-  if (word.size() > 1 && word[0] == '+' && word[1] != '-' && word[1] != '+') word.remove_prefix(1);
-  double v = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (end != word.data() + word.size() || word.empty()) return NumberForm::NotNumber;
-  if (error == std::errc::result_out_of_range) {
-    if (Overflows(word)) return NumberForm::TooLarge;
-    value = 0;  // below the smallest double
+  bool zero = true;
+  int64_t magnitude = 0;
+  if (!DecimalForm(word, zero, magnitude)) return NotFiniteWord(word) ? NumberForm::NotFinite : NumberForm::NotNumber;
+  // Far beyond the limit or far below the smallest double, by the form
+  // alone, so that the conversion never overflows.
+  if (zero || magnitude < -400) {
+    value = 0;
     return NumberForm::Number;
   }
-  if (error != std::errc()) return NumberForm::NotNumber;
-  if (!std::isfinite(v)) return NumberForm::NotFinite;
+  if (magnitude > 13) return NumberForm::TooLarge;
+  const double v = Convert(word);
   if (std::fabs(v) > SolidCoordinateLimit) return NumberForm::TooLarge;
   value = v;
   return NumberForm::Number;
@@ -243,10 +291,16 @@ constexpr uint32_t Empty = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t MostVertices = Empty - 1;
 constexpr size_t FirstSlots = 1024;
 
+uint64_t Bits(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
 uint64_t Hash(double x, double y, double z) {
-  uint64_t h = std::bit_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-  h ^= std::rotl(std::bit_cast<uint64_t>(y), 21) * 0xC2B2AE3D27D4EB4Full;
-  h ^= std::rotl(std::bit_cast<uint64_t>(z), 42) * 0x165667B19E3779F9ull;
+  uint64_t h = Bits(x) * 0x9E3779B97F4A7C15ull;
+  h ^= std::rotl(Bits(y), 21) * 0xC2B2AE3D27D4EB4Full;
+  h ^= std::rotl(Bits(z), 42) * 0x165667B19E3779F9ull;
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
@@ -434,7 +488,7 @@ using namespace solids;
 
 namespace {
 
-std::string Lower(std::string_view text) {
+std::string LowerText(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -448,7 +502,7 @@ std::optional<SolidFormat> SolidFormatOfName(std::string_view name) {
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  const std::string extension = Lower(name.substr(dot + 1));
+  const std::string extension = LowerText(name.substr(dot + 1));
   if (extension == "off") return SolidFormat::Off;
   if (extension == "obj") return SolidFormat::Obj;
   if (extension == "stl") return SolidFormat::Stl;

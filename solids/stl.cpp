@@ -1,7 +1,6 @@
 // STL, binary and ASCII, told apart by their first bytes and the size.
-#include <bit>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -64,8 +63,8 @@ bool RefuseFloat(Reading& reading, uint64_t byte, float value) {
   if (std::isnan(value)) return reading.FailAtByte(byte, "a coordinate that is not a number (NaN)");
   if (std::isinf(value)) return reading.FailAtByte(byte, "an infinite coordinate");
   char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  return reading.FailAtByte(byte, "the coordinate " + std::string(text, written.ptr) + " is larger than 1e12 in size");
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return reading.FailAtByte(byte, "the coordinate " + std::string(text) + " is larger than 1e12 in size");
 }
 
 bool ReadBinary(Input& input, Builder& builder, Reading& reading) {
@@ -94,7 +93,8 @@ bool ReadBinary(Input& input, Builder& builder, Reading& reading) {
     for (int k = 0; k < 3; ++k, corner += 12) {
       float xyz[3];
       for (int c = 0; c < 3; ++c) {
-        xyz[c] = std::bit_cast<float>(Little32(corner + 4 * c));
+        const uint32_t bits = Little32(corner + 4 * c);
+        std::memcpy(&xyz[c], &bits, sizeof bits);
         if (!std::isfinite(xyz[c]) || std::fabs(xyz[c]) > SolidCoordinateLimit)
           return RefuseFloat(reading, input.Offset() + static_cast<uint64_t>(corner + 4 * c - input.Data()), xyz[c]);
       }
