@@ -96,7 +96,8 @@ bool ReadOff(Input& input, Builder& builder, Reading& reading) {
   const uint64_t vertices = static_cast<uint64_t>(vertexCount), faces = static_cast<uint64_t>(faceCount);
   reading.vertexNeed = vertices;
   const uint64_t bytes = input.Size().value_or(0);
-  builder.Expect(std::min(vertices, bytes / 6), std::min(faces, bytes / 8), std::min(3 * faces, bytes / 2));
+  const uint64_t likely = std::min(vertices, bytes / 6);
+  builder.Expect(likely, likely, std::min(faces, bytes / 8), std::min(3 * faces, bytes / 2));
 
   // The file's vertex numbers, as the merged ones.
   std::vector<uint32_t> merged;

@@ -348,14 +348,16 @@ bool OnOneLine(const std::vector<Point3>& vertices, const uint32_t* corners, siz
 Builder::Builder(Polyhedron& solid, const ReadOptions& options, Reading& reading)
     : solid_(solid), reading_(reading), zUp_(options.zUp), slots_(FirstSlots, Empty), mask_(FirstSlots - 1) {}
 
-void Builder::Expect(uint64_t vertices, uint64_t faces, uint64_t corners) {
-  vertices = std::min(vertices, MostVertices);
-  reading_.vertexNeed = std::max(reading_.vertexNeed, vertices);
-  solid_.vertices.reserve(vertices);
+void Builder::Expect(uint64_t likely, uint64_t most, uint64_t faces, uint64_t corners) {
+  most = std::min(most, MostVertices);
+  likely = std::min(likely, most);
+  reading_.vertexNeed = std::max(reading_.vertexNeed, likely);
+  solid_.vertices.reserve(sizeof(size_t) >= 8 ? most : likely);
   solid_.faceStart.reserve(faces + 1);
   solid_.faceVertices.reserve(corners);
-  const uint64_t slots = PowerOfTwoAtLeast(2 * vertices);
+  const uint64_t slots = PowerOfTwoAtLeast(2 * likely + 2);
   if (slots > slots_.size()) {
+    slots_ = std::vector<uint32_t>();
     slots_.assign(slots, Empty);
     mask_ = slots - 1;
     for (uint32_t v = 0; v < VertexCount(); ++v) {
@@ -424,12 +426,15 @@ bool Builder::Finish() {
   if (solid_.FaceCount() == 0) return reading_.FailWhole("the file has no faces");
 
   // The vertices that faces use, and their bounding box.
-  std::vector<uint32_t> number(vertices.size(), 0);
-  for (uint32_t v : corners) number[v] = 1;
+  std::vector<uint32_t> number;
+  if (!cornersOnly_) {
+    number.assign(vertices.size(), 0);
+    for (uint32_t v : corners) number[v] = 1;
+  }
   Point3 low{0, 0, 0}, high{0, 0, 0};
   bool first = true;
   for (size_t v = 0; v < vertices.size(); ++v) {
-    if (!number[v]) continue;
+    if (!cornersOnly_ && !number[v]) continue;
     const Point3& p = vertices[v];
     if (first) {
       low = high = p;
@@ -463,8 +468,9 @@ bool Builder::Finish() {
   corners.resize(written);
 
   // The vertices that faces still use, numbered anew in their order.
+  if (cornersOnly_ && !dropped) return true;
   if (dropped) {
-    std::fill(number.begin(), number.end(), 0);
+    number.assign(vertices.size(), 0);
     for (uint32_t v : corners) number[v] = 1;
   }
   uint32_t used = 0;

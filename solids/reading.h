@@ -125,8 +125,14 @@ class Builder {
  public:
   Builder(Polyhedron& solid, const ReadOptions& options, Reading& reading);
 
-  // Room for so many, when the file says (a guess; capped by the caller).
-  void Expect(uint64_t vertices, uint64_t faces, uint64_t corners);
+  // Room for what the file says it has: `likely` vertices in the hash
+  // table, which is filled and so takes real memory; up to `most` in the
+  // list of vertices, whose untouched part takes none where addresses are
+  // plenty (64 bits), so that it never has to move; `faces` and `corners`.
+  void Expect(uint64_t likely, uint64_t most, uint64_t faces, uint64_t corners);
+  // Says that every vertex comes from a face's corner (STL), so that none
+  // is unused until a face is dropped.
+  void CornersOnly() { cornersOnly_ = true; }
 
   // The number of the vertex at the file's (x, y, z), each coordinate
   // finite and within the limit: an earlier one of equal coordinates, or a
@@ -155,6 +161,7 @@ class Builder {
   std::vector<uint32_t> slots_;  // vertex numbers, or Empty
   uint64_t mask_ = 0;
   uint64_t triangles_ = 0;
+  bool cornersOnly_ = false;
 };
 
 // The three readers, after ReadSolid has checked that the input is not

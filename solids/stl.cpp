@@ -79,9 +79,11 @@ bool ReadBinary(Input& input, Builder& builder, Reading& reading) {
   if (const std::optional<uint64_t> size = input.Size()) {
     if (*size < expected) return reading.FailAtByte(*size, CutShort(*size, count));
     if (*size > expected) return reading.FailAtByte(expected, GoesOn(count));
-    // A closed surface of n triangles has about n / 2 vertices.
-    builder.Expect(count / 2 + 2, count, 3 * count);
+    // A closed surface of n triangles has about n / 2 vertices; triangles
+    // that share no corner have 3 n.
+    builder.Expect(count / 2 + 2, 3 * count, count, 3 * count);
   }
+  builder.CornersOnly();
   input.Consume(HeaderBytes);
   for (uint64_t t = 0; t < count; ++t) {
     if (!input.Ensure(TriangleBytes)) {
@@ -191,6 +193,11 @@ bool Facet(Stream& stream, Builder& builder, Reading& reading) {
 }
 
 bool ReadAscii(Input& input, Builder& builder, Reading& reading) {
+  // A facet takes at least 50 bytes ("facet normal 0 0 0 outer loop vertex
+  // 0 0 0" and so on): room for that many, where room costs no memory.
+  if (const std::optional<uint64_t> size = input.Size(); size && sizeof(size_t) >= 8)
+    builder.Expect(0, *size / 50 * 3, *size / 50, *size / 50 * 3);
+  builder.CornersOnly();
   Lines lines(input, reading);
   Stream stream(lines);
   std::string_view word;
