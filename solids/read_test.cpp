@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -537,6 +540,56 @@ TEST(ReadSolid, AFailingSourceGivesItsOwnWords) {
   EXPECT_FALSE(ReadSolid(SolidFormat::Stl, source, {}, solid, fault));
   EXPECT_EQ(SolidFault::Cause::Source, fault.cause);
   EXPECT_EQ("Input/output error", fault.reason);
+}
+
+// A binary STL's header that counts 10,000,000 triangles, with a size that
+// says they follow; nothing does.
+class PromisingSource : public ByteSource {
+ public:
+  PromisingSource() : header_(BinaryStl("", {}, 10000000)), source_(header_) {}
+  size_t Read(char* buffer, size_t room, std::string& failure) override { return source_.Read(buffer, room, failure); }
+  std::optional<uint64_t> Size() const override { return 84 + 50 * uint64_t{10000000}; }
+
+ private:
+  std::string header_;
+  MemorySource source_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WITHOUT_SANITIZER(name) DISABLED_##name
+#else
+#define WITHOUT_SANITIZER(name) name
+#endif
+
+// The sanitizer's run-time reserves more address space than any limit
+// leaves, so the limit is tried without it.
+TEST(ReadSolid, WITHOUT_SANITIZER(RunningOutOfMemoryIsAFaultOfItsOwn)) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for what the process has and 256 MiB more: not for the 720 MB
+    // that 30,000,000 vertices would take.
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = 0;
+    while (status && std::fgets(line, sizeof line, status) && std::sscanf(line, "VmSize: %ld", &kib) != 1) {
+    }
+    const rlim_t limit = static_cast<rlim_t>(kib + 256 * 1024) * 1024;
+    const struct rlimit room = {limit, limit};
+    if (kib == 0 || setrlimit(RLIMIT_AS, &room) != 0) _exit(3);
+    PromisingSource source;
+    Polyhedron solid;
+    SolidFault fault;
+    const bool read = ReadSolid(SolidFormat::Stl, source, {}, solid, fault);
+    // A closed surface of 10,000,000 triangles has about 5,000,002 vertices.
+    const bool said = !read && fault.cause == SolidFault::Cause::Memory && fault.vertices == 5000002 &&
+                      fault.place == Place::File && fault.reason == "not enough memory for 5000002 vertices";
+    _exit(said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "3: no limit could be set; 1: not the fault of memory";
 }
 
 TEST(ReadSolid, QuotesFileTextSafelyAndShort) {

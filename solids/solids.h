@@ -24,7 +24,10 @@
 //   if (!bundled) usage error "no solid named 'NAME' (try --list-solids)"
 //   ReadShelfSolid(*bundled, {up}, solid, fault);   // true for every one
 //
-// `--list-solids` prints ShelfListing().
+// `--list-solids` prints ShelfListing(). `--solid block` is meant to draw
+// the built-in tables of model/, as without --solid; its file here is the
+// same solid for users to copy, and for tests to hold against the model.
+// No state is kept between calls: every function may be called at any time.
 //
 // Coordinates are the file's own numbers as model units, in the program's
 // axes: x to the right, y up, z towards the viewer of the XY view, as the
@@ -161,7 +164,9 @@ struct ReadOptions {
 
 // Reads one solid in `format` from `source`: true with `solid` filled, or
 // false with `fault` (and `solid` empty). Reads no further than it needs: an
-// OFF file's lines after its counted faces are not read.
+// OFF file's lines after its counted faces are not read. Memory: the
+// solid's own arrays, a hash table of 8 to 16 bytes a vertex while reading,
+// a buffer of 256 KiB; never the whole file, nothing a face.
 //
 // The formats:
 // - OFF: the first word that is not in a comment is the header, OFF with
@@ -208,6 +213,8 @@ struct ReadOptions {
 //   repeats in a row are joined, or that lies on one line (within
 //   SolidCollinearTolerance), is dropped as if the file did not have it.
 //   Faces need not be planar, convex, closed into a solid, or distinct.
+// The extent and the size for the tolerance are those of the vertices that
+// the file's faces use, before any face is dropped.
 //
 // The faults (the reasons are the exact words, with the values of the case):
 // of the whole file: "the file is empty", "the file has no faces", "every
@@ -216,8 +223,8 @@ struct ReadOptions {
 // "not enough memory for N vertices"; at a line: a line longer than
 // SolidLineLimit, a word that is not a number, a coordinate that is NaN, an
 // infinity or above the limit, more triangles than the limit, an OFF header
-// that is refused (naming the word), a count or a face that the file does
-// not reach (said at its last line), an OFF vertex number out of range, a
+// that is refused (naming the word), a count, a face or an STL facet that
+// the file does not reach (said at its last line), an OFF vertex number out of range, a
 // face of fewer than three vertices, an OBJ number of 0 or one out of range,
 // an STL keyword out of place or a facet of other than three vertices; at a
 // byte of a binary STL: a file cut short, one longer than its count says, a
