@@ -48,7 +48,8 @@ bool ReadObj(Input& input, Builder& builder, Reading& reading) {
         const int64_t count = static_cast<int64_t>(merged.size());
         if (i == 0) return reading.FailAtLine(at, "vertex 0 does not exist: OBJ numbers vertices from 1");
         if (i > count)
-          return reading.FailAtLine(at, "vertex " + std::to_string(i) + " is out of range: " + ComeBefore(merged.size()));
+          return reading.FailAtLine(at, "vertex " + std::to_string(i) + " is out of range: " +
+                                            ComeBefore(merged.size()));
         if (i < -count)
           return reading.FailAtLine(at, "vertex " + std::to_string(i) + " reaches before the first vertex: " +
                                             ComeBefore(merged.size()));

@@ -72,14 +72,17 @@ bool ReadOff(Input& input, Builder& builder, Reading& reading) {
                                                     "ST, C and N");
     return reading.FailAtLine(lines.Number(), Quoted(word) + " is not an OFF header: the file should begin with OFF");
   }
+  const std::string header(word);
   if (!words.Next(word)) {
     switch (NextWords(lines, word, words)) {
       case Next::Fault: return false;
-      case Next::End: return reading.FailAtLine(lines.Number(), "the file ends before its counts of vertices and faces");
+      case Next::End:
+        return reading.FailAtLine(lines.Number(), "the file ends before its counts of vertices and faces");
       case Next::Words: break;
     }
   } else if (word == "BINARY") {
-    return reading.FailAtLine(lines.Number(), "binary OFF is not read, only OFF as text");
+    return reading.FailAtLine(lines.Number(),
+                              Quoted(header + " BINARY") + " is binary OFF, which is not read: only OFF as text");
   }
   const uint64_t countLine = lines.Number();
   int64_t vertexCount = 0, faceCount = 0, edgeCount = 0;

@@ -144,7 +144,8 @@ bool DecimalForm(std::string_view word, bool& zero, int64_t& magnitude) {
     if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
     if (i == word.size()) return false;
     int64_t exponent = 0;
-    for (; i < word.size() && IsDigit(word[i]); ++i) exponent = std::min<int64_t>(exponent * 10 + (word[i] - '0'), 1 << 30);
+    for (; i < word.size() && IsDigit(word[i]); ++i)
+      exponent = std::min<int64_t>(exponent * 10 + (word[i] - '0'), 1 << 30);
     m += negative ? -exponent : exponent;
   }
   magnitude = m;

@@ -133,8 +133,8 @@ const std::vector<std::vector<uint32_t>> TetraFaces = {{0, 1, 2}, {0, 1, 3}, {0,
 
 const std::vector<Fixture>& Fixtures() {
   static const std::vector<Fixture> fixtures = {
-      {"plain OFF", SolidFormat::Off, "OFF\n4 4 6\n0 0 0\n2 0 0\n0 2 0\n0 0 2\n3 0 1 2\n3 0 1 3\n3 0 2 3\n3 1 2 3\n", Tetra,
-       TetraFaces},
+      {"plain OFF", SolidFormat::Off,
+       "OFF\n4 4 6\n0 0 0\n2 0 0\n0 2 0\n0 0 2\n3 0 1 2\n3 0 1 3\n3 0 2 3\n3 1 2 3\n", Tetra, TetraFaces},
       {"OFF: comments before the header, in a line and right after a number; blank lines; no edge count",
        SolidFormat::Off,
        "# a tetrahedron\n\n  OFF # the header\n# counts next\n4 4\n\n0 0 0#red\n2 0 0 # x\n0 2 0\n\n0 0 2\n"
@@ -170,8 +170,8 @@ const std::vector<Fixture>& Fixtures() {
        "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 2 2 0\nv 0 2 0\nv -1 1 0\nv 0 0 5\nf 1 2 3 4 5 6\nf 1 2 7 7\n",
        {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}, {0, 0, 5}}, {{0, 1, 2, 3, 4, 5}, {0, 1, 6}}},
       {"ASCII STL: keywords in any case, names, a second solid, no last endsolid", SolidFormat::Stl,
-       "SOLID tetra made by hand\n FACET NORMAL 0 0 -1\n  OUTER LOOP\n   VERTEX 0 0 0\n   VERTEX 2 0 0\n   VERTEX 0 2 0\n"
-       "  ENDLOOP\n ENDFACET\n facet normal nan nan nan\n  outer loop\n   vertex 0 0 0\n   vertex 2 0 0\n"
+       "SOLID tetra made by hand\n FACET NORMAL 0 0 -1\n  OUTER LOOP\n   VERTEX 0 0 0\n   VERTEX 2 0 0\n"
+       "   VERTEX 0 2 0\n  ENDLOOP\n ENDFACET\n facet normal nan nan nan\n  outer loop\n   vertex 0 0 0\n   vertex 2 0 0\n"
        "   vertex 0 0 2\n  endloop\n endfacet\nEndSolid tetra made by hand\nsolid more\n"
        "facet normal 0 0 0 outer loop vertex 0 0 0 vertex 0 2 0 vertex 0 0 2 endloop endfacet\n"
        "facet normal 0 0 0\nouter loop\nvertex 2 0 0\nvertex 0 2 0\nvertex 0 0 2\nendloop\nendfacet\n",
@@ -340,10 +340,14 @@ std::vector<FaultCase> FaultCases() {
        "'nOFF' is a kind of OFF that is not read: only OFF, with the prefixes ST, C and N"},
       {"a prefix twice", SolidFormat::Off, "CCOFF\n", Place::Line, 1,
        "'CCOFF' is a kind of OFF that is not read: only OFF, with the prefixes ST, C and N"},
-      {"binary OFF", SolidFormat::Off, "\nOFF BINARY\n", Place::Line, 2, "binary OFF is not read, only OFF as text"},
+      {"binary OFF", SolidFormat::Off, "\nOFF BINARY\n", Place::Line, 2,
+       "'OFF BINARY' is binary OFF, which is not read: only OFF as text"},
+      {"binary COFF", SolidFormat::Off, "COFF BINARY\n", Place::Line, 1,
+       "'COFF BINARY' is binary OFF, which is not read: only OFF as text"},
       {"the header in lower case", SolidFormat::Off, "off\n", Place::Line, 1,
        "'off' is not an OFF header: the file should begin with OFF"},
-      {"only comments", SolidFormat::Off, "# nothing\n\n# here\n", Place::Line, 3, "the file ends before its OFF header"},
+      {"only comments", SolidFormat::Off, "# nothing\n\n# here\n", Place::Line, 3,
+       "the file ends before its OFF header"},
       {"no counts", SolidFormat::Off, "OFF\n# soon\n", Place::Line, 2,
        "the file ends before its counts of vertices and faces"},
       {"no count of faces", SolidFormat::Off, "OFF\n3 # faces?\n", Place::Line, 2,
