@@ -171,8 +171,8 @@ const std::vector<Fixture>& Fixtures() {
        {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}, {0, 0, 5}}, {{0, 1, 2, 3, 4, 5}, {0, 1, 6}}},
       {"ASCII STL: keywords in any case, names, a second solid, no last endsolid", SolidFormat::Stl,
        "SOLID tetra made by hand\n FACET NORMAL 0 0 -1\n  OUTER LOOP\n   VERTEX 0 0 0\n   VERTEX 2 0 0\n"
-       "   VERTEX 0 2 0\n  ENDLOOP\n ENDFACET\n facet normal nan nan nan\n  outer loop\n   vertex 0 0 0\n   vertex 2 0 0\n"
-       "   vertex 0 0 2\n  endloop\n endfacet\nEndSolid tetra made by hand\nsolid more\n"
+       "   VERTEX 0 2 0\n  ENDLOOP\n ENDFACET\n facet normal nan nan nan\n  outer loop\n   vertex 0 0 0\n"
+       "   vertex 2 0 0\n   vertex 0 0 2\n  endloop\n endfacet\nEndSolid tetra made by hand\nsolid more\n"
        "facet normal 0 0 0 outer loop vertex 0 0 0 vertex 0 2 0 vertex 0 0 2 endloop endfacet\n"
        "facet normal 0 0 0\nouter loop\nvertex 2 0 0\nvertex 0 2 0\nvertex 0 0 2\nendloop\nendfacet\n",
        Tetra, TetraFaces},
