@@ -112,6 +112,39 @@ uint32_t Find(std::vector<uint32_t>& parent, uint32_t a) {
   return a;
 }
 
+// Which sides of the faces lie inside the polygon that faces in one plane
+// make together (one entry for each entry of faceVertices), and for each
+// face the lowest-numbered face of that polygon.
+struct OnePlane {
+  std::vector<uint8_t> sideInside;
+  std::vector<uint32_t> group;
+};
+
+OnePlane JoinInOnePlane(const Polyhedron& solid, const std::vector<Point3>& normals) {
+  const std::vector<Side> sides = SortedSides(solid);
+  OnePlane out;
+  out.sideInside.assign(solid.faceVertices.size(), 0);
+  std::vector<uint32_t> parent(solid.FaceCount());
+  std::iota(parent.begin(), parent.end(), 0);
+  for (size_t s = 0; s < sides.size();) {
+    size_t e = s + 1;
+    while (e < sides.size() && sides[e].low == sides[s].low && sides[e].high == sides[s].high) ++e;
+    for (size_t i = s; i < e; ++i)
+      for (size_t j = i + 1; j < e; ++j)
+        if (ContinueInOnePlane(solid, normals, sides[i], sides[j])) {
+          out.sideInside[solid.faceStart[sides[i].face] + sides[i].corner] = 1;
+          out.sideInside[solid.faceStart[sides[j].face] + sides[j].corner] = 1;
+          const uint32_t a = Find(parent, sides[i].face), b = Find(parent, sides[j].face);
+          parent[std::max(a, b)] = std::min(a, b);
+        }
+    s = e;
+  }
+  // Each root is the lowest face of its group, as unions keep the lower.
+  out.group.resize(solid.FaceCount());
+  for (uint32_t f = 0; f < solid.FaceCount(); ++f) out.group[f] = Find(parent, f);
+  return out;
+}
+
 }  // namespace
 
 Point3 NewellNormal(const Polyhedron& solid, size_t f) { return NewellOf(solid.vertices, solid.Face(f)); }
@@ -222,7 +255,8 @@ SolidEdges FindEdges(const Polyhedron& solid) {
     const VertexPair pair{face[first.corner], face[(first.corner + 1) % face.size()]};
     if (e - s == 2 && ContinueInOnePlane(solid, normals, sides[s], sides[s + 1])) {
       edges.flat.push_back(pair);
-      edges.flatSides.push_back({FaceSide{sides[s].face, sides[s].corner}, FaceSide{sides[s + 1].face, sides[s + 1].corner}});
+      edges.flatSides.push_back(
+          {FaceSide{sides[s].face, sides[s].corner}, FaceSide{sides[s + 1].face, sides[s + 1].corner}});
     } else {
       edges.drawn.push_back(pair);
     }
@@ -230,31 +264,15 @@ SolidEdges FindEdges(const Polyhedron& solid) {
   return edges;
 }
 
+std::vector<uint32_t> FacesInOnePlane(const Polyhedron& solid) { return JoinInOnePlane(solid, Normals(solid)).group; }
+
 HidingFaces PrepareHidingFaces(const Polyhedron& solid) {
   HidingFaces out;
   out.size = SolidSize(solid);
   out.polygons.vertices = solid.vertices;
   const std::vector<Point3> normals = Normals(solid);
-  const std::vector<Side> sides = SortedSides(solid);
-
-  // Which sides of the solid's faces lie inside: shared with a face that
-  // continues theirs in one plane. The faces so joined make one group.
-  const std::vector<uint32_t>& sideBase = solid.faceStart;
-  std::vector<uint8_t> faceSideInside(solid.faceVertices.size(), 0);
-  std::vector<uint32_t> group(solid.FaceCount());
-  std::iota(group.begin(), group.end(), 0);
-  for (size_t s = 0; s < sides.size();) {
-    size_t e = s + 1;
-    while (e < sides.size() && sides[e].low == sides[s].low && sides[e].high == sides[s].high) ++e;
-    for (size_t i = s; i < e; ++i)
-      for (size_t j = i + 1; j < e; ++j)
-        if (ContinueInOnePlane(solid, normals, sides[i], sides[j])) {
-          faceSideInside[sideBase[sides[i].face] + sides[i].corner] = 1;
-          faceSideInside[sideBase[sides[j].face] + sides[j].corner] = 1;
-          group[Find(group, sides[i].face)] = Find(group, sides[j].face);
-        }
-    s = e;
-  }
+  const OnePlane joined = JoinInOnePlane(solid, normals);
+  const std::vector<uint32_t>& group = joined.group;
 
   const auto addPolygon = [&](std::span<const uint32_t> corners, std::span<const uint8_t> inside, uint32_t face) {
     const Plane plane = PlaneOf(solid.vertices, corners);
@@ -267,7 +285,7 @@ HidingFaces PrepareHidingFaces(const Polyhedron& solid) {
   };
   for (size_t f = 0; f < solid.FaceCount(); ++f) {
     const std::span<const uint32_t> face = solid.Face(f);
-    const std::span<const uint8_t> inside(faceSideInside.data() + sideBase[f], face.size());
+    const std::span<const uint8_t> inside(joined.sideInside.data() + solid.faceStart[f], face.size());
     if (normals[f] == Point3{0, 0, 0}) continue;
     if (IsPlanar(solid, f, out.size)) {
       addPolygon(face, inside, static_cast<uint32_t>(f));
@@ -293,7 +311,7 @@ HidingFaces PrepareHidingFaces(const Polyhedron& solid) {
   std::vector<std::pair<uint32_t, uint32_t>> edgeCorners;  // (group, vertex)
   for (size_t p = 0; p < out.polygons.FaceCount(); ++p) {
     const std::span<const uint32_t> corners = out.polygons.Face(p);
-    const uint32_t g = Find(group, out.source[p]);
+    const uint32_t g = group[out.source[p]];
     for (size_t k = 0; k < corners.size(); ++k)
       if (!out.sideInside[out.polygons.faceStart[p] + k]) {
         edgeCorners.push_back({g, corners[k]});
@@ -303,7 +321,7 @@ HidingFaces PrepareHidingFaces(const Polyhedron& solid) {
   std::sort(edgeCorners.begin(), edgeCorners.end());
   out.cornerInside.resize(out.polygons.faceVertices.size());
   for (size_t p = 0; p < out.polygons.FaceCount(); ++p) {
-    const uint32_t g = Find(group, out.source[p]);
+    const uint32_t g = group[out.source[p]];
     for (size_t k = out.polygons.faceStart[p]; k < out.polygons.faceStart[p + 1]; ++k)
       out.cornerInside[k] = !std::binary_search(edgeCorners.begin(), edgeCorners.end(),
                                                 std::pair<uint32_t, uint32_t>{g, out.polygons.faceVertices[k]});

@@ -106,14 +106,22 @@ struct SolidEdges {
 };
 SolidEdges FindEdges(const Polyhedron& solid);
 
+// For each face, the lowest-numbered face of the polygon that it makes with
+// the faces that continue it in one plane across their common sides (normals
+// as InOnePlane says, the faces on opposite sides of the side), directly or
+// through others: faces in one plane that share an edge count as one face.
+// A face that continues no other is its own.
+std::vector<uint32_t> FacesInOnePlane(const Polyhedron& solid);
+
 // The faces of a solid in the form in which they hide: planar polygons over
 // the solid's own vertices. A planar face is one polygon as it is; a face
 // that is not planar is split into triangles (SplitIntoTriangles). A face of
 // no area is left out.
 //
 // Faces in one plane that share an edge hide as the one polygon they make
-// together, and so do the triangles of one face: a side between two such
-// faces (FindEdges' flat edges, and the triangles' sides that are not the
+// together (FacesInOnePlane), and so do the triangles of one face: a side
+// between two such faces (one that two faces in one plane share, lying on
+// opposite sides of it, and a side of a face's triangles that is not the
 // face's) lies inside the polygon that hides, and so does a corner at which
 // every side of that polygon lies inside (the middle of a fan of triangles).
 // A sight line through such a side or corner passes through the inside of a

@@ -26,7 +26,8 @@ inline std::vector<Point3> CubeCorners(double s) {
 
 // Its faces as six squares: z = 0, z = s, y = 0, y = s, x = 0, x = s.
 inline Polyhedron CubeOfSquares(double s) {
-  return MakeSolid(CubeCorners(s), {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}});
+  return MakeSolid(CubeCorners(s),
+                   {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}});
 }
 
 // Its faces as twelve triangles, two to a square, each square cut along the

@@ -29,7 +29,7 @@ struct BlockFace {
   double at, area;
 };
 constexpr BlockFace BlockFaces[8] = {
-    {2, 0, 80 * 40 + 20 * 40}, {2, 60, 80 * 40 + 20 * 40}, {1, 0, 80 * 60}, {0, 80, 40 * 60},
+    {2, 0, 80 * 40 + 20 * 40}, {2, 60, 80 * 40 + 20 * 40}, {1, 0, 80 * 60},  {0, 80, 40 * 60},
     {1, 40, 60 * 60},          {0, 20, 40 * 60},           {1, 80, 20 * 60}, {0, 0, 80 * 60},
 };
 
@@ -122,10 +122,10 @@ TEST(FaceGeometry, TrianglesCoverAFaceThatIsNotConvex) {
   };
   const std::vector<Point3> l = {{0, 0, 0}, {80, 0, 0}, {80, 40, 0}, {20, 40, 0}, {20, 80, 0}, {0, 80, 0}};
   std::vector<Point3> reversed(l.rbegin(), l.rend());
-  const std::vector<Point3> comb = {{0, 0, 0},  {50, 0, 0},  {50, 30, 0}, {40, 30, 0}, {40, 10, 0}, {30, 10, 0},
+  const std::vector<Point3> comb = {{0, 0, 0},   {50, 0, 0},  {50, 30, 0}, {40, 30, 0}, {40, 10, 0}, {30, 10, 0},
                                     {30, 30, 0}, {20, 30, 0}, {20, 10, 0}, {10, 10, 0}, {10, 30, 0}, {0, 30, 0}};
-  for (const Case& c : {Case{"L", l, 4000, 1}, Case{"L reversed", reversed, 4000, -1},
-                        Case{"comb", comb, 50 * 10 + 3 * 10 * 20, 1}}) {
+  for (const Case& c :
+       {Case{"L", l, 4000, 1}, Case{"L reversed", reversed, 4000, -1}, Case{"comb", comb, 50 * 10 + 3 * 10 * 20, 1}}) {
     Polyhedron solid;
     solid.vertices = c.corners;
     std::vector<uint32_t> face(c.corners.size());
@@ -182,8 +182,9 @@ TEST(SolidEdgesTest, DrawnAndFlatEdges) {
       {"plate of two faces", MakeSolid({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}, {3, 2, 1, 0}}), 4,
        0},
       // Two squares in one plane with a fin on their common edge.
-      {"fin", MakeSolid({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 0, 1}, {0, 1, 1}},
-                        {{0, 1, 3, 2}, {0, 1, 5, 4}, {0, 1, 7, 6}}),
+      {"fin",
+       MakeSolid({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 0, 1}, {0, 1, 1}},
+                 {{0, 1, 3, 2}, {0, 1, 5, 4}, {0, 1, 7, 6}}),
        10, 0},
       {"fold of 0.4 degrees", fold(tilt04), 6, 1},
       {"fold of 0.6 degrees", fold(tilt06), 7, 0},
@@ -201,6 +202,25 @@ TEST(SolidEdgesTest, DrawnAndFlatEdges) {
   const SolidEdges triangles = FindEdges(CubeOfTriangles(1));
   EXPECT_EQ((Pairs{{0, 3}, {4, 7}, {0, 5}, {2, 7}, {0, 6}, {1, 7}}), Unordered(triangles.flat));
   EXPECT_EQ(Unordered(FindEdges(CubeOfSquares(1)).drawn), Unordered(triangles.drawn));
+}
+
+TEST(OnePlaneTest, FacesThatContinueEachOtherAreOne) {
+  const std::vector<Point3> square = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}};
+  struct Case {
+    const char* name;
+    Polyhedron solid;
+    std::vector<uint32_t> groups;
+  };
+  const Case cases[] = {
+      {"block", BuiltBlock(), {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"cube of triangles", CubeOfTriangles(1), {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10}},
+      // Round the middle, each triangle joined to the next: one polygon.
+      {"fan", MakeSolid(square, {{0, 1, 4}, {2, 4, 1}, {2, 3, 4}, {0, 4, 3}}), {0, 0, 0, 0}},
+      {"plate of two faces", MakeSolid(square, {{0, 1, 2, 3}, {3, 2, 1, 0}}), {0, 1}},
+      // Two triangles in one plane that meet only at a corner.
+      {"bow", MakeSolid(square, {{0, 1, 4}, {2, 3, 4}}), {0, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.groups, FacesInOnePlane(c.solid)) << c.name;
 }
 
 // The polygon of `hiding` that comes from `face` and has the corners `corners`
@@ -255,17 +275,16 @@ TEST(HidingFacesTest, TrianglesInOnePlaneHideAsTheirPolygon) {
 
   // A square of four triangles round its middle, vertex 4: the spokes and
   // the middle lie inside, the rim does not.
-  const HidingFaces fan =
-      PrepareHidingFaces(MakeSolid({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
-                                   {{0, 1, 4}, {2, 4, 1}, {2, 3, 4}, {0, 4, 3}}));
+  const HidingFaces fan = PrepareHidingFaces(
+      MakeSolid({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {{0, 1, 4}, {2, 4, 1}, {2, 3, 4}, {0, 4, 3}}));
   ASSERT_EQ(4u, fan.polygons.FaceCount());
   EXPECT_EQ((Pairs{{0, 4}, {1, 4}}), SidesInside(fan, 0));
   EXPECT_EQ((Pairs{{1, 4}, {2, 4}}), SidesInside(fan, 1));
   for (size_t p = 0; p < 4; ++p) EXPECT_EQ((std::set<uint32_t>{4}), CornersInside(fan, p)) << p;
 
   // Half the fan: the middle is on the rim of the half.
-  const HidingFaces half = PrepareHidingFaces(
-      MakeSolid({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {{0, 1, 4}, {2, 4, 1}}));
+  const HidingFaces half =
+      PrepareHidingFaces(MakeSolid({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {{0, 1, 4}, {2, 4, 1}}));
   EXPECT_EQ((Pairs{{1, 4}}), SidesInside(half, 0));
   EXPECT_TRUE(CornersInside(half, 0).empty());
 
@@ -280,8 +299,9 @@ TEST(HidingFacesTest, TrianglesInOnePlaneHideAsTheirPolygon) {
 TEST(HidingFacesTest, FaceThatIsNotPlanarHidesAsItsTriangles) {
   // A square of side 100 with a corner raised by 10, beside a flat square
   // that it does not continue (their normals part by more than a degree).
-  const Polyhedron solid = MakeSolid({{0, 0, 0}, {100, 0, 0}, {100, 100, 10}, {0, 100, 0}, {-100, 0, 0}, {-100, 100, 0}},
-                                     {{0, 1, 2, 3}, {0, 3, 5, 4}});
+  const Polyhedron solid =
+      MakeSolid({{0, 0, 0}, {100, 0, 0}, {100, 100, 10}, {0, 100, 0}, {-100, 0, 0}, {-100, 100, 0}},
+                {{0, 1, 2, 3}, {0, 3, 5, 4}});
   const HidingFaces hiding = PrepareHidingFaces(solid);
   ASSERT_EQ(3u, hiding.polygons.FaceCount());
   size_t fromFirst = 0;

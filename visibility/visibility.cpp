@@ -14,7 +14,9 @@ Point3 Sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Point3 Cross(Point3 a, Point3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(Point3 a) { return std::sqrt(Dot(a, a)); }
-Point3 At(Point3 a, Point3 b, double t) { return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)}; }
+Point3 At(Point3 a, Point3 b, double t) {
+  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
 double Coordinate(Point3 p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
 
 // A point of a picture plane.
@@ -211,7 +213,8 @@ void AddPieces(std::vector<std::pair<double, double>>& hidden, double shortest, 
       pieces.pop_back();
     } else {
       pieces[m - 1].t1 = pieces[m + 1].t1;
-      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(m), pieces.begin() + static_cast<std::ptrdiff_t>(m + 2));
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(m),
+                   pieces.begin() + static_cast<std::ptrdiff_t>(m + 2));
     }
   }
   pieces.front().t0 = 0;
@@ -248,7 +251,9 @@ Eye EyeDimetric() {
   return ParallelEye(d);
 }
 
-Eye EyeOblique(double angle, double ratio) { return ParallelEye({std::cos(angle) * ratio, std::sin(angle) * ratio, -1}); }
+Eye EyeOblique(double angle, double ratio) {
+  return ParallelEye({std::cos(angle) * ratio, std::sin(angle) * ratio, -1});
+}
 
 Eye EyeCentral(double x, double y, double z) { return CentralEye({x, y, -z}); }
 
@@ -294,7 +299,8 @@ EdgePieces ClassifyEdges(const HidingFaces& faces, std::span<const VertexPair> e
     const Plane& plane = faces.planes[p];
     // The eye's side of the plane, and whether the eye sees it edge on.
     const double side = sight.central ? PlaneDistance(plane, eye.at) : Dot(plane.normal, eye.at);
-    h.usable = sight.central ? std::fabs(side) > scene.lengthTolerance : std::fabs(side) > VisibilityTolerance * dLength;
+    h.usable =
+        sight.central ? std::fabs(side) > scene.lengthTolerance : std::fabs(side) > VisibilityTolerance * dLength;
     if (!h.usable) continue;
     h.sign = side > 0 ? 1 : -1;
     h.depth = scene.lengthTolerance + faces.thickness[p];

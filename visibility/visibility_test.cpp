@@ -19,7 +19,9 @@ const Pieces Seen{{0, 1, V}}, Unseen{{0, 1, H}};
 
 std::string Show(std::span<const Piece> pieces) {
   std::ostringstream out;
-  for (const Piece& p : pieces) out << "[" << p.t0 << ", " << p.t1 << " " << "VHC"[static_cast<int>(p.kind)] << "] ";
+  for (const Piece& p : pieces)
+    out << "[" << p.t0 << ", " << p.t1 << " "
+        << "VHC"[static_cast<int>(p.kind)] << "] ";
   return out.str();
 }
 
@@ -112,8 +114,7 @@ TEST(BlockVisibility, HandWorkedViews) {
       ExpectWellFormed(got);
       for (int k = 1; k <= 18; ++k) {
         const auto part = view.inPart.find(k);
-        const Pieces& expected =
-            part != view.inPart.end() ? part->second : (view.hiddenWhole.count(k) ? Unseen : Seen);
+        const Pieces& expected = part != view.inPart.end() ? part->second : (view.hiddenWhole.count(k) ? Unseen : Seen);
         ExpectPieces(expected, got, static_cast<size_t>(k - 1), std::string(view.name) + ", edge " + std::to_string(k));
       }
     }
@@ -123,13 +124,15 @@ TEST(BlockVisibility, HandWorkedViews) {
 TEST(BlockVisibility, CentreLevelWithTheSolid) {
   const Polyhedron block = BuiltBlock();
   // The vertices at z = 60 have w' = 1 + 60 / Z, not above 0 for
-  // -60 < Z < 0; those at z = 0 have w' = 1.
+  // -60 <= Z < 0 (0 at Z = -60, where the projection would divide by it);
+  // those at z = 0 have w' = 1.
   struct Case {
     double z;
     bool level;
   };
-  for (const Case c : {Case{-30, true}, Case{-1, true}, Case{-59.9, true}, Case{-1e-9, true}, Case{0, true},
-                       Case{-60.1, false}, Case{-1000, false}, Case{1e-9, false}, Case{100, false}, Case{120, false}})
+  for (const Case c :
+       {Case{-30, true}, Case{-1, true}, Case{-59.9, true}, Case{-60, true}, Case{-1e-9, true}, Case{0, true},
+        Case{-60.1, false}, Case{-1000, false}, Case{1e-9, false}, Case{100, false}, Case{120, false}})
     EXPECT_EQ(c.level, CentreLevelWithSolid(block, c.z)) << "Z = " << c.z;
 }
 
@@ -225,8 +228,8 @@ TEST(Grazing, SightLineLeavingThroughAnEdgeSplitsNothing) {
   // segment below it is hidden by the one face for x < 1 and by the other
   // for x > 1; at x = 1 the sight line only touches the ridge: a single
   // visible point, which is dropped.
-  const Polyhedron roof = MakeSolid({{0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}},
-                                    {{0, 1, 3, 2}, {2, 3, 5, 4}});
+  const Polyhedron roof =
+      MakeSolid({{0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}}, {{0, 1, 3, 2}, {2, 3, 5, 4}});
   ExpectSegments(roof, ParallelEye({0, 0, 1}),
                  {
                      {"below the ridge", {0.5, 0.5, -1}, {1.5, 0.5, -1}, Unseen},
@@ -243,12 +246,13 @@ TEST(Grazing, BothSidesOfAPlateKeepTheirBoundary) {
   // A plate given as two faces on top of each other: its rim is a rim of
   // both, not a side inside one polygon, so a sight line along it grazes.
   const Polyhedron plate = MakeSolid({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}, {3, 2, 1, 0}});
-  ExpectSegments(plate, ParallelEye({0, 0, 1}),
-                 {
-                     {"under the rim", {1, -0.5, -1}, {1, 1.5, -1}, Seen},
-                     {"under the middle", {0.5, -1, -1}, {0.5, 2, -1}, {{0, 1.0 / 3, V}, {1.0 / 3, 2.0 / 3, H}, {2.0 / 3, 1, V}}},
-                 },
-                 "plate");
+  ExpectSegments(
+      plate, ParallelEye({0, 0, 1}),
+      {
+          {"under the rim", {1, -0.5, -1}, {1, 1.5, -1}, Seen},
+          {"under the middle", {0.5, -1, -1}, {0.5, 2, -1}, {{0, 1.0 / 3, V}, {1.0 / 3, 2.0 / 3, H}, {2.0 / 3, 1, V}}},
+      },
+      "plate");
 }
 
 TEST(OnePlane, CubeOfTrianglesHidesLikeCubeOfSquares) {
@@ -260,7 +264,10 @@ TEST(OnePlane, CubeOfTrianglesHidesLikeCubeOfSquares) {
     ExpectSegments(cube, ParallelEye({0, 0, 1}),
                    {
                        {"below the diagonal", {0, 0, -1}, {1, 1, -1}, Unseen},
-                       {"below the diagonal, beyond", {-1, -1, -1}, {2, 2, -1}, {{0, 1.0 / 3, V}, {1.0 / 3, 2.0 / 3, H}, {2.0 / 3, 1, V}}},
+                       {"below the diagonal, beyond",
+                        {-1, -1, -1},
+                        {2, 2, -1},
+                        {{0, 1.0 / 3, V}, {1.0 / 3, 2.0 / 3, H}, {2.0 / 3, 1, V}}},
                        {"below the other diagonal", {1, 0, -1}, {0, 1, -1}, Unseen},
                        {"across below", {-0.5, 0.5, -1}, {1.5, 0.5, -1}, {{0, 0.25, V}, {0.25, 0.75, H}, {0.75, 1, V}}},
                    },
@@ -375,7 +382,10 @@ TEST(Overlap, HandMadePictures) {
       // Over its 20 pixels the visible line parts from the hidden one by
       // 0.4 pixels: along one line. Its band ends square to it, 0.004
       // pixels outside x = 40 and x = 60 (0.2 * 0.4 / 20).
-      {"along at a slant", {0, 0, 100, 0}, {40, 0.2, 60, -0.2}, {{0, 0.39996, H}, {0.39996, 0.60004, C}, {0.60004, 1, H}}},
+      {"along at a slant",
+       {0, 0, 100, 0},
+       {40, 0.2, 60, -0.2},
+       {{0, 0.39996, H}, {0.39996, 0.60004, C}, {0.60004, 1, H}}},
       {"end on", {0, 0, 100, 0}, {50, 0, 50, 0}, Unseen},
       // A hidden edge seen end on, on a visible line.
       {"hidden end on", {30, 0.2, 30, 0.2}, {0, 0, 100, 0}, {{0, 1, C}}},
@@ -479,7 +489,8 @@ TEST(SilhouettesTest, FinelyDividedCylinderShowsItsOutline) {
 TEST(SilhouettesTest, TrianglesInOnePlaneFoldNowhere) {
   const Polyhedron cube = CubeOfTriangles(1);
   const SolidEdges edges = FindEdges(cube);
-  for (const Eye& eye : {EyeIsometric(), EyeXY(), ParallelEye({1, 0, 0}), EyeCentral(0.5, 0.5, 3), CentralEye({3, 2, 1})})
+  for (const Eye& eye :
+       {EyeIsometric(), EyeXY(), ParallelEye({1, 0, 0}), EyeCentral(0.5, 0.5, 3), CentralEye({3, 2, 1})})
     EXPECT_TRUE(Silhouettes(cube, edges, eye).empty());
 }
 
@@ -490,7 +501,8 @@ Polyhedron Terrain() {
   Polyhedron t;
   for (int i = 0; i <= n; ++i)
     for (int j = 0; j <= n; ++j)
-      t.vertices.push_back({double(i), 3 * std::sin(i * 0.7) * std::cos(j * 0.5) + 0.05 * ((i * 7 + j * 3) % 5), double(j)});
+      t.vertices.push_back(
+          {double(i), 3 * std::sin(i * 0.7) * std::cos(j * 0.5) + 0.05 * ((i * 7 + j * 3) % 5), double(j)});
   const auto at = [&](int i, int j) { return static_cast<uint32_t>(i * (n + 1) + j); };
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
@@ -504,9 +516,8 @@ TEST(FaceSearchTest, GridGivesThePiecesOfEveryFace) {
   const Polyhedron block = BuiltBlock();
   const Polyhedron terrain = Terrain();
   const Polyhedron cube = CubeOfTriangles(10);
-  const Eye eyes[] = {EyeIsometric(),          EyeOblique(Quarter, 1), EyeDimetric(),
-                      ParallelEye({1, 0.2, 0.3}), EyeCentral(12, 10, 30), CentralEye({-5, 4, 12}),
-                      EyeZY()};
+  const Eye eyes[] = {EyeIsometric(),         EyeOblique(Quarter, 1),  EyeDimetric(), ParallelEye({1, 0.2, 0.3}),
+                      EyeCentral(12, 10, 30), CentralEye({-5, 4, 12}), EyeZY()};
   size_t hiddenSeen = 0;
   for (const Polyhedron* solid : {&block, &terrain, &cube}) {
     const SolidEdges found = FindEdges(*solid);
