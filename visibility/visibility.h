@@ -4,8 +4,8 @@
 // then, in the picture, the hidden pieces that a visible line covers.
 //
 // Pure functions: values in, values out. Coordinates are model units (those
-// of the Polyhedron) unless a function says pixels; vertices and edges are
-// counted from 0.
+// of the Polyhedron, y up as the program's views take it) unless a function
+// says pixels; vertices and edges are counted from 0.
 //
 // How a view uses it, in order:
 //   1. once per solid: HidingFaces faces = PrepareHidingFaces(solid) and
@@ -181,7 +181,7 @@ std::vector<VertexPair> Silhouettes(const Polyhedron& solid, const SolidEdges& e
 // multiple of both), and the point at t lies at
 // ((1 - t) w0 P0 + t w1 P1) / ((1 - t) w0 + t w1); in a parallel view both
 // are 1 and it lies at (1 - t) P0 + t P1. Mirroring, scaling and moving the
-// picture keep this.
+// picture keep this, so y may point either way.
 struct PictureEdge {
   double x0, y0, x1, y1;
   double w0 = 1, w1 = 1;
