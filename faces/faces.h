@@ -146,7 +146,7 @@ HidingFaces PrepareHidingFaces(const Polyhedron& solid);
 
 // The built-in block as a Polyhedron: vertex i - 1 is the model's vertex i
 // (SolidVertex), face f - 1 the model's face f (FaceTable, so BuildModel must
-// have run). BlockEdges gives EdgeTable in its order, edge k at index k - 1,
-// in vertex numbers counted from 0.
+// have run). BlockEdges gives EdgeTable (likewise written by BuildModel) in
+// its order, edge k at index k - 1, in vertex numbers counted from 0.
 Polyhedron BlockPolyhedron();
 std::vector<VertexPair> BlockEdges();
