@@ -151,7 +151,7 @@ TEST(Eyes, EachViewsProjectionIsConstantTowardsItsEye) {
   const Point3 d = EyeDimetric().at;
   EXPECT_NEAR(0.0, d.x * std::cos(7 * Degree) + d.z * std::cos(42 * Degree) / 2, 1e-15);
   EXPECT_NEAR(0.0, d.x * std::sin(7 * Degree) + d.y - d.z * std::sin(42 * Degree) / 2, 1e-15);
-  // The rounded direction that the views were specified with.
+  // The rounded direction that the dimetric is known by.
   EXPECT_NEAR(-0.372, d.x, 5e-4);
   EXPECT_NEAR(0.377, d.y, 5e-4);
   EXPECT_NEAR(0.993, d.z, 5e-4);
