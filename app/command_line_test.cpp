@@ -117,6 +117,26 @@ TEST(CommandLine, ExploringTheCentreMayStandBesideAnyView) {
   }
 }
 
+TEST(CommandLine, HiddenEdgesShowDashedOrHide) {
+  const struct {
+    std::vector<std::string> args;
+    HiddenMode hidden;
+  } cases[] = {
+      {{}, HiddenMode::Show},
+      {{"--hidden", "show"}, HiddenMode::Show},
+      {{"--hidden", "dashed"}, HiddenMode::Dashed},
+      {{"--hidden=hide"}, HiddenMode::Hide},
+      {{"--hid", "dashed", "--hidden", "hide"}, HiddenMode::Hide},  // the last one counts
+      {{"--explore", "--hidden", "dashed", "--centre", "1,2,3"}, HiddenMode::Dashed},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(c.hidden, line.hidden) << c.args.size();
+  }
+}
+
 TEST(CommandLine, HelpAndVersionEndTheReadingWhereTheyStand) {
   const struct {
     std::vector<std::string> args;
@@ -185,6 +205,11 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"--explore", "-o", "a.png"},
        "--explore and --output cannot go together: a picture written to a file takes no keys"},
       {{"--explore=1"}, "option '--explore' takes no value"},
+      {{"--hidden", "dotted"}, "invalid mode of hidden edges 'dotted': show, dashed or hide"},
+      {{"--hidden", "Dashed"}, "invalid mode of hidden edges 'Dashed': show, dashed or hide"},
+      {{"--hidden="}, "invalid mode of hidden edges '': show, dashed or hide"},
+      {{"--hidden"}, "option '--hidden' needs a value"},
+      {{"--h"}, "option '--h' is ambiguous (--hidden, --help)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -200,7 +225,7 @@ TEST(CommandLine, VersionAndUsageText) {
   const std::string usage = UsageText();
   EXPECT_EQ(0u, usage.find("Usage: projections [OPTION]...\n"));
   for (const char* option : {"--view", "--centre", "--center", "--output", "--format", "--size", "--invert",
-                             "--display", "--explore", "--help", "--version", "-o,", "-h,", "-V,"})
+                             "--display", "--explore", "--hidden", "--help", "--version", "-o,", "-h,", "-V,"})
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 

@@ -75,6 +75,8 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
       {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window, x11, sdl or terminal\n" + Try},
       {{"--explore", "-o", "a.svg"}, "", 2, "",
        "projections: --explore and --output cannot go together: a picture written to a file takes no keys\n" + Try},
+      {{"--hidden", "dotted", "-o", "a.png"}, "", 2, "",
+       "projections: invalid mode of hidden edges 'dotted': show, dashed or hide\n" + Try},
   };
   for (const Case& c : cases) RunCase(c);
 }
