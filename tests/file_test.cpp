@@ -132,7 +132,7 @@ class FileDisplay : public testing::Test {
     request.outputPath = path;
     request.outputFormat = format;
     SetScreenRequest(request);
-    int16_t driver = FileDriver, mode = 0;
+    int16_t driver = DriverNumber("file"), mode = 0;
     InitGraph(driver, mode, "");
     return GraphResult();
   }

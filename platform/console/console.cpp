@@ -42,12 +42,6 @@ void WriteLine(std::string_view text) {
 
 void Write(std::string_view text) { WriteOutput(text); }
 
-void WriteErrorLine(std::string_view text) {
-  std::string line(text);
-  line.push_back('\n');
-  WriteErrorOutput(line);
-}
-
 int32_t ReadInteger() {
   if (failed) return 0;
   std::string token;

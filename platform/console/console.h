@@ -36,9 +36,6 @@ void WriteLine(std::string_view text);
 // Writes `text` and leaves the cursor right behind it.
 void Write(std::string_view text);
 
-// Writes `text` and a line end on standard error.
-void WriteErrorLine(std::string_view text);
-
 // Skips every character of code 32 or less, across lines, then reads the
 // token up to the next such character (which stays unread) and converts it
 // with ParseInteger or ParseReal (platform/numbers/numbers.h). On an error:

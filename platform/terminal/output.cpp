@@ -32,6 +32,17 @@ void WriteErrorOutput(std::string_view bytes) {
     WriteAll(StandardError, bytes.data(), bytes.size());
 }
 
+std::string ErrorText(ErrorSource source, std::string_view words) {
+  switch (source) {
+    case ErrorSource::Program: break;
+    case ErrorSource::CommandLine: return "projections: " + std::string(words) + "\nTry 'projections --help'.";
+    case ErrorSource::Graphics: return "Graphics error: " + std::string(words);
+  }
+  return "projections: " + std::string(words);
+}
+
+void WriteErrorLine(ErrorSource source, std::string_view words) { WriteErrorOutput(ErrorText(source, words) + "\n"); }
+
 void OutputUseTranscript() { transcript = Transcript{true, {}, {}}; }
 
 std::string TerminalTranscript() { return transcript.out; }

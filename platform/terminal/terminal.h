@@ -13,6 +13,7 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 #include <string_view>
 
 // Call once, before anything else of the platform. Gives closed standard
@@ -55,6 +56,21 @@ bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight);
 // closed or broken output it gives up quietly.
 void WriteOutput(std::string_view bytes);
 void WriteErrorOutput(std::string_view bytes);
+
+// Who an error line speaks for, which its words follow: the program
+// itself, its command line (the same, and a pointer to --help after it),
+// or its graphics, drivers included.
+enum class ErrorSource { Program, CommandLine, Graphics };
+
+// The text of an error line, without its line end:
+//   Program      "projections: WORDS"
+//   CommandLine  "projections: WORDS", a line end, "Try 'projections --help'."
+//   Graphics     "Graphics error: WORDS"
+std::string ErrorText(ErrorSource source, std::string_view words);
+
+// The one way an error line reaches the user: ErrorText and its line end,
+// on standard error in one write.
+void WriteErrorLine(ErrorSource source, std::string_view words);
 
 // A text that has to be written when the process ends on any path, after
 // the terminal's modes are restored. Kept in a fixed buffer of 255 bytes so

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/drivers/memory/memory_testing.h"
+#include "platform/graph/graph.h"
 #include "platform/terminal/input.h"
 
 namespace {
@@ -42,12 +43,16 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest&, Framebuffer& fb, Star
 
 }  // namespace
 
-const DisplayDriver MemoryDisplayDriver = {"memory", Present, Start};
+const DisplayDriver MemoryDisplayDriver = {
+    .name = "memory", .helpWords = nullptr, .window = false, .Present = Present, .Start = Start};
 
 void SelectMemoryDisplay(int width, int height) {
+  AddDisplayDriver(MemoryDisplayDriver);
   selectedWidth = width;
   selectedHeight = height;
 }
+
+int16_t MemoryDriverNumber() { return AddDisplayDriver(MemoryDisplayDriver); }
 
 const std::vector<ShownPicture>& MemoryShownPictures() { return shown; }
 const std::vector<std::string>& MemoryAlerts() { return alerts; }

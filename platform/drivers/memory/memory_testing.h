@@ -11,6 +11,9 @@
 // SelectMemoryDisplay(0, 0) ends the choice.
 void SelectMemoryDisplay(int width, int height);
 
+// The driver number of the in-memory display.
+int16_t MemoryDriverNumber();
+
 // What the in-memory screen was given since it last started: each picture
 // it was asked to show, with its title, and each alert.
 struct ShownPicture {
