@@ -3,8 +3,8 @@
 #include "draw/draw.h"
 #include "model/model.h"
 #include "platform/graph/graph.h"
-#include "platform/testing.h"
 #include "projection/projection.h"
+#include "tests/support/testing.h"
 
 namespace {
 

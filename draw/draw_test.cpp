@@ -6,7 +6,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "fit/fit.h"
 #include "model/model.h"
 #include "platform/console/console.h"
-#include "platform/numbers/numbers.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "platform/numbers/numbers.h"
 #include "projection/projection.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "model/model.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 class ViewTest : public testing::Test {
  protected:

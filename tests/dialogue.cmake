@@ -1,7 +1,7 @@
 # The whole dialogue against the real binary, on a pseudo-terminal and on
 # pipes, and the console's key wait through a small helper.
 add_executable(dialogue_keywait dialogue_keywait.cpp)
-target_link_libraries(dialogue_keywait PRIVATE platform)
+target_link_libraries(dialogue_keywait PRIVATE platform_console platform_readkey platform_terminal)
 
 add_executable(dialogue_test dialogue_test.cpp dialogue_session.cpp)
 target_include_directories(dialogue_test PRIVATE ${PROJECT_SOURCE_DIR})

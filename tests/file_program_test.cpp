@@ -17,9 +17,9 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
 #include "tests/dialogue_session.h"
 #include "tests/picture_readers.h"
+#include "tests/support/testing.h"
 
 namespace {
 

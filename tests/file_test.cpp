@@ -22,8 +22,8 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
 #include "tests/picture_readers.h"
+#include "tests/support/testing.h"
 
 namespace {
 

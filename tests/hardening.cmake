@@ -2,7 +2,7 @@
 # fragmented heaps, the central projection at the ends of its range, and
 # the real program ended at every point of a run on a terminal and on pipes.
 add_executable(hardening_test hardening_heap_test.cpp hardening_centre_test.cpp)
-target_link_libraries(hardening_test PRIVATE app GTest::gtest GTest::gtest_main)
+target_link_libraries(hardening_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
 gtest_discover_tests(hardening_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS hardening)
 
 add_library(hardening_pty STATIC hardening_pty.cpp)

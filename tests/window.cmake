@@ -3,7 +3,7 @@
 # and again on SDL2, named on the program's command line.
 find_package(X11 REQUIRED)
 add_executable(window_test window_test.cpp window_reliability_test.cpp window_harness.cpp)
-target_link_libraries(window_test PRIVATE platform X11::X11 GTest::gtest GTest::gtest_main)
+target_link_libraries(window_test PRIVATE platform_graph X11::X11 GTest::gtest GTest::gtest_main)
 target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(window_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
                                                PICTURE_DUMP_BINARY="$<TARGET_FILE:picture_dump>")

@@ -27,7 +27,8 @@ inline constexpr size_t MaxTokenLength = 255;
 void ConsoleOpen();
 
 // Clears the screen and puts the cursor at its top-left corner. Writes
-// nothing when standard output is not a terminal.
+// nothing when standard output is not a terminal (nor something that stands
+// in for one: OutputStandsIn, platform/terminal/terminal.h).
 void ClrScr();
 
 // Writes `text`, then a line end.
@@ -49,6 +50,10 @@ void SkipLine();
 
 // True once a read has failed (see above).
 bool InputFailed();
+
+// Forgets a failed read, so that the next read starts clean: for a host
+// that runs the dialogue more than once in one process.
+void ClearInputFailed();
 
 // The run-time error stop: writes "Runtime error CCC at SSSS:OOOO." and a
 // line end on standard output (the code in three decimal digits, the

@@ -11,7 +11,7 @@
 #include "platform/readkey/readkey.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/terminal.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

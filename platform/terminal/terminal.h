@@ -57,6 +57,14 @@ bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight);
 void WriteOutput(std::string_view bytes);
 void WriteErrorOutput(std::string_view bytes);
 
+// What may take the place of both outputs (a test's transcript): the one
+// output routine hands it what it is given, with `error` true for what goes
+// to standard error. Null, the default, writes to the outputs themselves.
+using OutputStandIn = void (*)(bool error, std::string_view bytes);
+void SetOutputStandIn(OutputStandIn target);
+// Whether a stand-in takes the outputs' place; it plays a terminal.
+bool OutputStandsIn();
+
 // Who an error line speaks for, which its words follow: the program
 // itself, its command line (the same, and a pointer to --help after it),
 // or its graphics, drivers included.
