@@ -49,10 +49,7 @@ size_t current = ScreenCount;  // none started yet
 // calls is only emptied by starting again.
 void UseScreen(size_t which) {
   if (which == current && DrawLog().size() < 100000) return;
-  SelectMemoryDisplay(Screens[which].width, Screens[which].height);
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  if (GraphResult() != grOk) {
+  if (StartMemoryScreen(Screens[which].width, Screens[which].height) != grOk) {
     std::fprintf(stderr, "fuzz_centre: the %d x %d screen does not start\n", Screens[which].width, Screens[which].height);
     std::abort();
   }

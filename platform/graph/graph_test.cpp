@@ -101,22 +101,10 @@ bool IsBlank(const Picture& p) {
   return ::testing::AssertionFailure() << count << " pixels differ:" << diff;
 }
 
-int16_t StartMemoryScreen(int width, int height, int16_t* driverUsed = nullptr) {
-  CloseGraph();
-  SelectMemoryDisplay(width, height);
-  int16_t driver = Detect, mode = -1;
-  InitGraph(driver, mode, "");
-  if (driverUsed) *driverUsed = driver;
-  return GraphResult();
-}
-
 class Graph : public ::testing::Test {
  protected:
   void SetUp() override { Restart(); }
-  void TearDown() override {
-    CloseGraph();
-    SelectMemoryDisplay(0, 0);
-  }
+  void TearDown() override { EndMemoryScreen(); }
   // A fresh, empty screen, so that each case of a table stands alone.
   static void Restart() { ASSERT_EQ(grOk, StartMemoryScreen(Width, Height)); }
 };

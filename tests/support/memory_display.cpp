@@ -9,6 +9,7 @@
 #include "platform/graph/graph.h"
 #include "platform/terminal/input.h"
 #include "tests/support/graph_testing.h"
+#include "tests/support/memory_screen.h"
 #include "tests/support/memory_testing.h"
 
 namespace {
@@ -67,3 +68,17 @@ int GetPixel(int x, int y) {
 }
 
 const std::vector<DrawCall>& DrawLog() { return TheCanvas().log; }
+
+int16_t StartMemoryScreen(int width, int height, int16_t* driverUsed) {
+  CloseGraph();
+  SelectMemoryDisplay(width, height);
+  int16_t driver = Detect, mode = -1;
+  InitGraph(driver, mode, "");
+  if (driverUsed) *driverUsed = driver;
+  return GraphResult();
+}
+
+void EndMemoryScreen() {
+  CloseGraph();
+  SelectMemoryDisplay(0, 0);
+}
