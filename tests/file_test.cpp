@@ -22,7 +22,7 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
 #include "tests/support/testing.h"
 
 namespace {

@@ -12,7 +12,7 @@ add_dependencies(window_test projections picture_dump)
 # tests start inherit them.
 # The list of suppressions used stays off standard error, which some tests
 # read line by line.
-set(window_suppressions "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0")
+set(window_suppressions "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 if(PROJECTIONS_X11)
   gtest_discover_tests(window_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS window
                        ENVIRONMENT "${window_suppressions}")
