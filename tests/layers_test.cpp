@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -121,15 +121,30 @@ struct Include {
   std::string file;  // as written, from the top of the tree
 };
 
+// The file that a line #include "FILE" names, or empty.
+std::string Included(std::string_view line) {
+  auto skipBlanks = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (!line.starts_with('#')) return "";
+  line.remove_prefix(1);
+  skipBlanks();
+  if (!line.starts_with("include")) return "";
+  line.remove_prefix(7);
+  skipBlanks();
+  if (!line.starts_with('"')) return "";
+  line.remove_prefix(1);
+  const size_t end = line.find('"');
+  return end == std::string_view::npos ? "" : std::string(line.substr(0, end));
+}
+
 std::vector<Include> IncludesOf(const fs::path& path) {
-  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<Include> includes;
   std::ifstream in(path);
   std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    std::smatch m;
-    if (std::regex_search(text, m, quoted)) includes.push_back({line, m[1]});
-  }
+  for (int line = 1; std::getline(in, text); ++line)
+    if (const std::string file = Included(text); !file.empty()) includes.push_back({line, file});
   return includes;
 }
 
