@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
-#include <span>
-
-#include "matrix/matrix.h"
 #include "model/model.h"
 #include "visibility/visibility.h"
 

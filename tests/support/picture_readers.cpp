@@ -1,4 +1,4 @@
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
 
 #include <png.h>
 
