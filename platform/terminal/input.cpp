@@ -21,6 +21,7 @@ struct Stream {
 };
 
 Stream stream;
+bool (*batchEnd)(int key) = nullptr;  // SetKeyBatch's
 
 size_t ReadScript(char* buffer, size_t size) {
   const size_t n = std::min(size, stream.script.size() - stream.scriptPos);
@@ -72,7 +73,7 @@ size_t ReadInput(char* buffer, size_t size) {
     if (n == 0) stream.ended = true;
     return n;
   }
-  const size_t n = ReadStandardInput(buffer, size);
+  const size_t n = ReadStandardInput(buffer, ReadsOneByteAtATime() ? 1 : size);
   // A read of nothing is the end of input, also after a last line without
   // a line end (on a terminal: Ctrl-D typed twice behind some text).
   if (n == 0) stream.ended = true;
@@ -122,9 +123,19 @@ int ReadKeyCode() {
   return key;
 }
 
+void SetKeyBatch(bool (*end)(int key)) { batchEnd = end; }
+
 void ReadBufferedKeys(std::vector<int>& keys) {
   while (InputBuffered())
     if (const int key = DecodeBuffered(); key != KeyNone) keys.push_back(key);
+  if (!batchEnd || stream.scripted || !ReadsOneByteAtATime()) return;
+  // A terminal gives a byte a read: the keys typed meanwhile are still in
+  // it, taken one by one for as long as there are some, up to a key that
+  // ends the batch, and no more than a block's worth.
+  for (size_t read = 0; read < InputBlock && !(!keys.empty() && batchEnd(keys.back())); ++read) {
+    if (stream.ended || !StandardInputReady(0) || !Fill()) return;
+    if (const int key = DecodeBuffered(); key != KeyNone) keys.push_back(key);
+  }
 }
 
 TerminalInput ReadTerminalKeys(std::vector<int>& keys) {

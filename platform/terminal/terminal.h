@@ -32,7 +32,9 @@ void TerminalOpen();
 //   Lines: as the program found it (on an ordinary terminal: echo, and
 //          line editing until Enter).
 //   Keys:  without echo and without line editing: each byte is readable as
-//          soon as it is typed.
+//          soon as it is typed; and without XON/XOFF flow control, so that
+//          Ctrl-S is a key like any other instead of stopping the output
+//          (and the program with it) until Ctrl-Q.
 // After a stop and continue (Ctrl-Z, fg) the mode last set comes back, as
 // it does after a Ctrl-Z that stops nothing (no shell to stop for).
 enum class InputMode { Lines, Keys };

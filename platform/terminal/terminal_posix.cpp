@@ -188,6 +188,7 @@ void TerminalOpen() {
   if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedModes) == 0) {
     keyModes = savedModes;
     keyModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keyModes.c_iflag &= static_cast<tcflag_t>(~IXON);
     keyModes.c_cc[VMIN] = 1;
     keyModes.c_cc[VTIME] = 0;
     haveSavedModes = 1;
@@ -211,6 +212,11 @@ InputMode SetInputMode(InputMode mode) {
 }
 
 bool InputIsTerminal() { return haveSavedModes != 0; }
+
+bool ReadsOneByteAtATime() {
+  return haveSavedModes &&
+         (currentMode == static_cast<sig_atomic_t>(InputMode::Keys) || (savedModes.c_lflag & ICANON) == 0);
+}
 
 bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight) {
   struct winsize size;

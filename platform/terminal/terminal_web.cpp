@@ -46,6 +46,10 @@ InputMode SetInputMode(InputMode mode) {
 
 bool InputIsTerminal() { return true; }
 
+// The page hands over what was typed as it is asked for, and no shell reads
+// what the program leaves.
+bool ReadsOneByteAtATime() { return false; }
+
 bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight) {
   if (!PageTerminalSize(&columns, &rows)) return false;
   pixelWidth = pixelHeight = 0;
