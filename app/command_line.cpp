@@ -2,10 +2,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/numbers/numbers.h"
+#include "platform/terminal/quote.h"
 #include "projection/projection.h"
 
 namespace {
@@ -52,7 +55,9 @@ std::string OptionName(int value, bool typedLong) {
   return "?";
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// What the user typed, in quotes, with whatever a terminal would act on
+// escaped.
+std::string Quoted(std::string_view text) { return "'" + SafeText(text) + "'"; }
 
 // The long options that `typed` (--name or --name=value) could stand for, by
 // their values, so that --center and --centre count once.
@@ -115,6 +120,18 @@ bool ParseCentre(std::string_view text, CentrePoint& centre) {
   return true;
 }
 
+// Whether a part of `text` between commas, blanks aside, is longer than the
+// dialogue reads a token: there it would be an input error, so it is no
+// centre here either.
+bool HasTooLongNumber(std::string_view text) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (Trimmed(text.substr(start, comma - start)).size() > MaxTokenLength) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
 bool OneOf(std::string_view text, const auto& names) {
   for (const char* name : names)
     if (text == name) return true;
@@ -149,6 +166,11 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       return false;
     case CentreOption: {
       CentrePoint centre{0.0, 0.0, 0.0};
+      if (HasTooLongNumber(v)) {
+        error = "invalid centre " + Quoted(v) + ": each number at most " + std::to_string(MaxTokenLength) +
+                " characters, as the dialogue reads them";
+        return false;
+      }
       if (!ParseCentre(v, centre)) {
         error = "invalid centre " + Quoted(v) + ": three numbers X,Y,Z are needed";
         return false;

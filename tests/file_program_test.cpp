@@ -129,6 +129,7 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
     const char* reason;
     std::string shell;  // what the shell does before it starts the program
     Output how = Output::Pipe;
+    std::string shown = "";  // how the message names the file, when not as given
   } cases[] = {
       {"no such folder", dir + "/missing/x.png", "no such file or directory", ""},
       {"a folder in its place", dir + "/folder.png", "is a directory", ""},
@@ -136,6 +137,8 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
       {"the file-size limit, its signal not ignored", dir + "/old.svg", "file too large", "ulimit -f 1"},
       {"standard output on a full device", "-", "no space left on device", "", Output::Full},
       {"standard output on a broken pipe", "-", "broken pipe", "", Output::BrokenPipe},
+      {"a name with control characters", dir + "/missing/\x1b[31mred\x7f.svg", "no such file or directory", "",
+       Output::Pipe, dir + "/missing/\\033[31mred\\177.svg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,7 +149,7 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
     if (c.how == Output::Pipe) {
       EXPECT_EQ("", s.out);
     }
-    const std::string name = c.path == "-" ? "standard output" : c.path;
+    const std::string name = c.path == "-" ? "standard output" : !c.shown.empty() ? c.shown : c.path;
     EXPECT_EQ("projections: cannot write " + name + ": " + c.reason + "\n", s.err);
     EXPECT_EQ(before, Snapshot(dir));
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/quote.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 std::string Failure(const std::string& name, int error) {
   std::string reason = std::strerror(error);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  return "cannot write " + name + ": " + reason;
+  return "cannot write " + SafeText(name) + ": " + reason;
 }
 
 // While one lives, going over the file-size limit is a failed write

@@ -25,7 +25,8 @@
 #include <string_view>
 
 // Empty when the picture is in place; else the words for the user:
-// "cannot write PATH: reason", the reason as the system words it, in lower
+// "cannot write PATH: reason", PATH as SafeText (platform/terminal/quote.h)
+// shows it, the reason as the system words it, in lower
 // case (such as "no such file or directory", "is a directory",
 // "permission denied", "no space left on device", "file too large"), and
 // "standard output" for PATH when it is "-".
