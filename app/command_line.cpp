@@ -9,6 +9,7 @@
 #include "platform/console/console.h"
 #include "platform/numbers/numbers.h"
 #include "platform/terminal/quote.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 namespace {
@@ -259,8 +260,15 @@ bool CheckOutput(CommandLine& line, std::string& error) {
     error = "--explore and --output cannot go together: a picture written to a file takes no keys";
     return false;
   }
-  if (line.output == "-" && line.view == 0) {
-    error = "-o - needs --view: without it the dialogue writes to standard output too";
+  // A name of standard output is written as "-" is (/dev/stdout, /dev/fd/1).
+  const bool standardOutput = line.output == "-" || DescriptorNamed(line.output) == 1;
+  if (standardOutput && line.view == 0) {
+    error = "-o " + SafeText(line.output) + " needs --view: without it the dialogue writes to standard output too";
+    return false;
+  }
+  if (standardOutput && line.view == 4 && !line.haveCentre) {
+    error = "-o " + SafeText(line.output) +
+            " needs --centre with the central view: without it the centre question writes to standard output too";
     return false;
   }
   if (line.format.empty()) line.format = line.output == "-" ? "" : FormatOfName(line.output);
@@ -320,7 +328,8 @@ std::string UsageText() {
          "                     (--center is the same option)\n"
          "  -o, --output FILE  write the picture to FILE instead of showing it; its format is\n"
          "                     FILE's extension (.png, .svg, .pdf, in any case); - is standard\n"
-         "                     output, allowed only with --view\n"
+         "                     output, allowed only with --view (and with --centre for the\n"
+         "                     central view)\n"
          "  --format FORMAT    png, svg or pdf; overrides the extension (needed with -o -)\n"
          "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192 (default\n"
          "                     640x480); on a display: the window's size (fitted down to the\n"

@@ -41,6 +41,9 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
       {{"-opicture.Pdf"}, 0, "picture.Pdf", "pdf", 640, 480, false, ""},
       {{"-o", "x.png", "--format", "PDF"}, 0, "x.png", "pdf", 640, 480, false, ""},
       {{"--view", "1", "-o", "-", "--format", "svg"}, 1, "-", "svg", 640, 480, false, ""},
+      {{"--centre", "1,2,3", "-o", "-", "--format", "png"}, 4, "-", "png", 640, 480, false, ""},
+      {{"--view", "central", "-o", "c.png"}, 4, "c.png", "png", 640, 480, false, ""},  // the question on the terminal
+      {{"-o", "/dev/stderr", "--format", "svg"}, 0, "/dev/stderr", "svg", 640, 480, false, ""},
       {{"--size", "161x161"}, 0, "", "", 161, 161, false, ""},
       {{"--size=8192X8192"}, 0, "", "", 8192, 8192, false, ""},
       {{"--size", "1000x200", "--size", "800x600"}, 0, "", "", 800, 600, false, ""},
@@ -184,6 +187,16 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
        "--output and --display cannot go together: a picture written to a file is not shown"},
       {{"-o", "-", "--format", "png"}, "-o - needs --view: without it the dialogue writes to standard output too"},
       {{"--view", "2", "-o", "-"}, "-o - needs --format: png, svg or pdf"},
+      // The centre question would go to standard output, into the picture.
+      {{"--view", "central", "-o", "-", "--format", "png"},
+       "-o - needs --centre with the central view: without it the centre question writes to standard output too"},
+      {{"--view", "4", "-o", "/dev/stdout", "--format", "svg"},
+       "-o /dev/stdout needs --centre with the central view: without it the centre question writes to standard "
+       "output too"},
+      {{"-o", "/dev/fd/1", "--format", "svg"},
+       "-o /dev/fd/1 needs --view: without it the dialogue writes to standard output too"},
+      {{"--view", "2", "-o", "/dev/stdout"},
+       "cannot tell the format of '/dev/stdout' from its name: use .png, .svg or .pdf, or --format"},
       {{"--explore", "-o", "a.png"},
        "--explore and --output cannot go together: a picture written to a file takes no keys"},
       {{"--explore=1"}, "option '--explore' takes no value"},

@@ -75,6 +75,10 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
       {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window, x11, sdl or terminal\n" + Try},
       {{"--explore", "-o", "a.svg"}, "", 2, "",
        "projections: --explore and --output cannot go together: a picture written to a file takes no keys\n" + Try},
+      // The centre question and the picture cannot share standard output.
+      {{"--view", "central", "-o", "-", "--format", "png"}, "150 150 120\n", 2, "",
+       "projections: -o - needs --centre with the central view: without it the centre question writes to standard "
+       "output too\n" + Try},
       // Nothing the user typed reaches the terminal as a control character.
       {{"-o", "\x1b[31mred.txt"}, "", 2, "",
        "projections: cannot tell the format of '\\033[31mred.txt' from its name: use .png, .svg or .pdf, or "

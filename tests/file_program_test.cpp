@@ -3,15 +3,21 @@
 // standard output but the dialogue (or the picture itself, for "-"), and a
 // file that cannot be written ends the program with 1, one line on standard
 // error and the folder as it was.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program.h"
@@ -153,6 +159,181 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
     EXPECT_EQ("projections: cannot write " + name + ": " + c.reason + "\n", s.err);
     EXPECT_EQ(before, Snapshot(dir));
   }
+}
+
+TEST_F(FileProgram, StandardOutputClosedIsAWriteError) {
+  Session s;
+  const int status = Run(s, {"--view", "1", "-o", "-", "--format", "svg"}, "", Output::Closed);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ("projections: write error: bad file descriptor\n", s.err);
+}
+
+// A read-only file (0444) as a user who is not root (nobody, when the test
+// runs as root): refused as > refuses it, and left as it was.
+TEST_F(FileProgram, AReadOnlyFileIsRefusedAndUntouched) {
+  const std::string file = dir + "/old.svg";
+  ::chmod(dir.c_str(), 0755);
+  if (::geteuid() == 0 && ::chown(dir.c_str(), 65534, 65534) != 0) FAIL() << "no folder for nobody";
+  if (::geteuid() == 0 && ::chown(file.c_str(), 65534, 65534) != 0) FAIL() << "no file for nobody";
+  ::chmod(file.c_str(), 0444);
+  const auto before = Snapshot(dir);
+  std::vector<std::string> args = {"--view", "1", "-o", file};
+  std::string path = PROJECTIONS_BINARY;
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", PROJECTIONS_BINARY});
+    path = "/usr/bin/setpriv";
+  }
+  Session s;
+  ASSERT_TRUE(StartWithPipes(s, path, "", Output::Pipe, false, args));
+  ASSERT_TRUE(Finish(s, milliseconds(20000)));
+  EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 1) << s.status << s.err;
+  EXPECT_EQ("projections: cannot write " + file + ": permission denied\n", s.err);
+  EXPECT_EQ(before, Snapshot(dir));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(file.c_str(), &st));
+  EXPECT_EQ(0444u, st.st_mode & 07777);
+}
+
+// The names of standard output are standard output itself, as -o - is:
+// between a script's other output the picture keeps its place, after >>
+// it follows what the file held (in the same file), into a pipe it is the
+// whole picture.
+TEST_F(FileProgram, ANameOfStandardOutputIsWrittenThroughIt) {
+  Session reference;
+  const std::string svg = dir + "/reference.svg";
+  ASSERT_EQ(0, Run(reference, {"--view", "2", "-o", svg}, ""));
+  const std::string picture = Read(svg);
+  ASSERT_EQ(0u, picture.find("<?xml"));
+  const std::string out = dir + "/out.txt";
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> args = {"--view", "2", "-o", name, "--format", "svg"};
+    {
+      Session s;
+      std::vector<std::string> line = {"-c", "{ echo a; \"$0\" \"$@\"; echo b; } > " + out, PROJECTIONS_BINARY};
+      line.insert(line.end(), args.begin(), args.end());
+      ASSERT_TRUE(StartWithPipes(s, "/bin/sh", "", Output::Pipe, false, line));
+      ASSERT_TRUE(Finish(s, milliseconds(20000)));
+      EXPECT_EQ("", s.err);
+      EXPECT_EQ("a\n" + picture + "b\n", Read(out)) << "between two lines of a script";
+    }
+    {
+      std::ofstream(out) << "before\n";
+      struct stat before, after;
+      ASSERT_EQ(0, ::stat(out.c_str(), &before));
+      Session s;
+      std::vector<std::string> line = {"-c", "\"$0\" \"$@\" >> " + out, PROJECTIONS_BINARY};
+      line.insert(line.end(), args.begin(), args.end());
+      ASSERT_TRUE(StartWithPipes(s, "/bin/sh", "", Output::Pipe, false, line));
+      ASSERT_TRUE(Finish(s, milliseconds(20000)));
+      EXPECT_EQ("before\n" + picture, Read(out)) << "after >>";
+      ASSERT_EQ(0, ::stat(out.c_str(), &after));
+      EXPECT_EQ(before.st_ino, after.st_ino) << "after >>, the file was replaced";
+    }
+    {
+      Session s;
+      const int status = Run(s, {"--view", "cavalier", "-o", name, "--format", "png"}, "");
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+      std::ofstream(dir + "/piped.png", std::ios::binary) << s.out;
+      Raster r;
+      ASSERT_TRUE(ReadPng(dir + "/piped.png", r)) << "into a pipe";
+      EXPECT_EQ(Expected("2\n", 640, 480, false), r.grey);
+    }
+  }
+}
+
+// On a terminal a PNG or a PDF would be a screenful of noise: refused
+// before anything is asked, exit 2; an SVG, which is text, may go there.
+TEST_F(FileProgram, NoPngOrPdfOntoATerminal) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* shown;
+  } cases[] = {
+      {{"--view", "1", "-o", "-", "--format", "png"}, 2,
+       "projections: will not write a PNG to a terminal; name a file with -o\r\n"},
+      {{"--view", "1", "-o", "/dev/stdout", "--format", "pdf"}, 2,
+       "projections: will not write a PDF to a terminal; name a file with -o\r\n"},
+      {{"-o", "/dev/tty", "--format", "png"}, 2,
+       "projections: will not write a PNG to a terminal; name a file with -o\r\n"},
+      {{"--view", "1", "-o", "-", "--format", "svg"}, 0, "<?xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
+    Session s;
+    ASSERT_TRUE(StartOnTerminal(s, PROJECTIONS_BINARY, false, c.args));
+    ASSERT_TRUE(Finish(s, milliseconds(20000)));
+    EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == c.code) << s.status;
+    if (c.code == 2)
+      EXPECT_EQ(c.shown, s.out);
+    else
+      EXPECT_NE(std::string::npos, s.out.find(c.shown));
+  }
+}
+
+// What file of `folder` the process holds open with bytes in it: the new
+// picture on its way (/proc names an unnamed one "#inode (deleted)").
+std::string FileBeingWritten(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = ::opendir(fds.c_str());
+  if (!d) return "";
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string fd = fds + "/" + e->d_name;
+    char to[4096];
+    const ssize_t n = ::readlink(fd.c_str(), to, sizeof to);
+    struct stat st;
+    if (n > 0 && std::string_view(to, static_cast<size_t>(n)).starts_with(folder + "/") &&
+        ::stat(fd.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      found.assign(to, static_cast<size_t>(n));
+  }
+  ::closedir(d);
+  return found;
+}
+
+// SIGKILL at any moment of a large picture's run, and in particular while
+// its bytes are written: no temporary file is left, and the file is either
+// the old one or the whole new picture.
+TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
+  const std::string file = dir + "/big.png";
+  const std::vector<std::string> args = {"--centre", "150,150,120", "--size", "8192x8192", "-o", file};
+  Session whole;
+  const auto start = Clock::now();
+  ASSERT_EQ(0, Run(whole, args, ""));
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  const std::string picture = Read(file);
+  ASSERT_GT(picture.size(), 1000u);
+  const std::string old = "the picture that was there\n";
+  int killedWhileWriting = 0;
+  for (int run = 0; run < 16; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    std::ofstream(file) << old;
+    Session s;
+    ASSERT_TRUE(StartWithPipes(s, PROJECTIONS_BINARY, "", Output::Pipe, false, args));
+    if (run < 8) {
+      // While the bytes are written: as soon as the new file has some.
+      std::string seen;
+      for (int polls = 0; polls < 200000 && seen.empty() && !HasEnded(s); ++polls) seen = FileBeingWritten(s.pid, dir);
+      ::kill(s.pid, SIGKILL);
+      if (!seen.empty()) {
+        EXPECT_TRUE(seen.ends_with(" (deleted)")) << "the new file had a name while written: " << seen;
+        ++killedWhileWriting;
+      }
+    } else {
+      // At moments spread over the whole run.
+      std::this_thread::sleep_for(runTime * (run - 8) / 7);
+      ::kill(s.pid, SIGKILL);
+    }
+    ASSERT_TRUE(Finish(s, milliseconds(20000)));
+    std::map<std::string, std::string> entries = Snapshot(dir);
+    const std::string left = entries["big.png"];
+    EXPECT_TRUE(left == old || left == picture) << left.size() << " bytes, neither the old file nor the new one";
+    entries.erase("big.png");
+    EXPECT_EQ((std::map<std::string, std::string>{{"folder.png", "folder"}, {"old.svg", "the picture that was there\n"}}),
+              entries);
+  }
+  RecordProperty("killed_while_writing", killedWhileWriting);
+  EXPECT_GT(killedWhileWriting, 0) << "no run was caught while its bytes were written";
 }
 
 }  // namespace
