@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -291,9 +292,45 @@ std::string FileBeingWritten(pid_t pid, const std::string& folder) {
   return found;
 }
 
+// The names in `folder`.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where SIGKILL found a run: the process is stopped first (SIGSTOP), so that
+// what it holds can be seen, and then killed where it stands.
+struct Killed {
+  bool ended = false;   // before the kill
+  std::string writing;  // the file it had open with bytes in it, as /proc names it
+  std::vector<std::string> renaming;  // temporary names of the folder that held all `size` bytes
+};
+
+Killed StopAndKill(Session& s, const std::string& folder, size_t size) {
+  Killed k;
+  if (HasEnded(s)) {
+    k.ended = true;
+    return k;
+  }
+  ::kill(s.pid, SIGSTOP);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(s.pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  k.ended = info.si_code != CLD_STOPPED;
+  k.writing = FileBeingWritten(s.pid, folder);
+  for (const std::string& name : Names(folder))
+    if (name.starts_with(".projections-") && fs::file_size(folder + "/" + name) == size) k.renaming.push_back(name);
+  ::kill(s.pid, SIGKILL);
+  return k;
+}
+
 // SIGKILL at any moment of a large picture's run, and in particular while
-// its bytes are written: no temporary file is left, and the file is either
-// the old one or the whole new picture.
+// its bytes are written: the file is either the old one or the whole new
+// picture, and no temporary file is left behind. The new file has a name
+// of its own only between the two calls that give it FILE's name; a kill
+// that falls there (seen while the run is stopped) may leave that name.
 TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
   const std::string file = dir + "/big.png";
   const std::vector<std::string> args = {"--centre", "150,150,120", "--size", "8192x8192", "-o", file};
@@ -304,6 +341,7 @@ TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
   const std::string picture = Read(file);
   ASSERT_GT(picture.size(), 1000u);
   const std::string old = "the picture that was there\n";
+  const std::vector<std::string> others = {"big.png", "folder.png", "old.svg"};
   int killedWhileWriting = 0;
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -312,25 +350,26 @@ TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
     ASSERT_TRUE(StartWithPipes(s, PROJECTIONS_BINARY, "", Output::Pipe, false, args));
     if (run < 8) {
       // While the bytes are written: as soon as the new file has some.
-      std::string seen;
-      for (int polls = 0; polls < 200000 && seen.empty() && !HasEnded(s); ++polls) seen = FileBeingWritten(s.pid, dir);
-      ::kill(s.pid, SIGKILL);
-      if (!seen.empty()) {
-        EXPECT_TRUE(seen.ends_with(" (deleted)")) << "the new file had a name while written: " << seen;
-        ++killedWhileWriting;
+      for (int polls = 0; polls < 200000 && !HasEnded(s) && FileBeingWritten(s.pid, dir).empty(); ++polls) {
       }
     } else {
       // At moments spread over the whole run.
       std::this_thread::sleep_for(runTime * (run - 8) / 7);
-      ::kill(s.pid, SIGKILL);
     }
+    const Killed k = StopAndKill(s, dir, picture.size());
     ASSERT_TRUE(Finish(s, milliseconds(20000)));
-    std::map<std::string, std::string> entries = Snapshot(dir);
-    const std::string left = entries["big.png"];
+    const std::string left = Read(file);
     EXPECT_TRUE(left == old || left == picture) << left.size() << " bytes, neither the old file nor the new one";
-    entries.erase("big.png");
-    EXPECT_EQ((std::map<std::string, std::string>{{"folder.png", "folder"}, {"old.svg", "the picture that was there\n"}}),
-              entries);
+    if (k.writing.ends_with(" (deleted)")) {
+      ++killedWhileWriting;
+      EXPECT_TRUE(left == old) << "killed while written, yet the new picture is in place";
+    }
+    // Only a kill between the whole new file's naming and its rename may
+    // leave the name.
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), k.renaming.begin(), k.renaming.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Names(dir));
   }
   RecordProperty("killed_while_writing", killedWhileWriting);
   EXPECT_GT(killedWhileWriting, 0) << "no run was caught while its bytes were written";

@@ -11,7 +11,9 @@
 // characters) that is renamed over the file at once. A reader sees the
 // file as it stood or the whole new picture, and a process killed
 // meanwhile, even by SIGKILL, leaves no file behind: a file that has no
-// name vanishes with it. Where the file system makes no unnamed files (or
+// name vanishes with it. (The temporary name lives for the two calls that
+// give it and rename it, with the other signals blocked; a SIGKILL that
+// falls there leaves the complete picture under it.) Where the file system makes no unnamed files (or
 // /proc, through which one is named, is not there) the new file is that
 // temporary name from the start, and a signal that ends the process
 // meanwhile removes it (through the terminal layer's
