@@ -303,25 +303,29 @@ std::vector<std::string> Names(const std::string& folder) {
 // Where SIGKILL found a run: the process is stopped first (SIGSTOP), so that
 // what it holds can be seen, and then killed where it stands.
 struct Killed {
-  bool ended = false;   // before the kill
-  std::string writing;  // the file it had open with bytes in it, as /proc names it
+  // Before the new file had any name: it was open with bytes in it, unnamed
+  // (/proc shows the name it was made with, "#inode (deleted)", for as long
+  // as it is open, named or not), no temporary name was in the folder, and
+  // the file still held `old`.
+  bool unnamed = false;
   std::vector<std::string> renaming;  // temporary names of the folder that held all `size` bytes
 };
 
-Killed StopAndKill(Session& s, const std::string& folder, size_t size) {
+Killed StopAndKill(Session& s, const std::string& file, const std::string& old, size_t size) {
+  const std::string folder = file.substr(0, file.rfind('/'));
   Killed k;
-  if (HasEnded(s)) {
-    k.ended = true;
-    return k;
-  }
+  if (HasEnded(s)) return k;
   ::kill(s.pid, SIGSTOP);
   siginfo_t info{};
   while (::waitid(P_PID, static_cast<id_t>(s.pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
-  k.ended = info.si_code != CLD_STOPPED;
-  k.writing = FileBeingWritten(s.pid, folder);
-  for (const std::string& name : Names(folder))
-    if (name.starts_with(".projections-") && fs::file_size(folder + "/" + name) == size) k.renaming.push_back(name);
+  bool named = false;
+  for (const std::string& name : Names(folder)) {
+    if (!name.starts_with(".projections-")) continue;
+    named = true;
+    if (fs::file_size(folder + "/" + name) == size) k.renaming.push_back(name);
+  }
+  k.unnamed = !named && FileBeingWritten(s.pid, folder).ends_with(" (deleted)") && Read(file) == old;
   ::kill(s.pid, SIGKILL);
   return k;
 }
@@ -342,7 +346,7 @@ TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
   ASSERT_GT(picture.size(), 1000u);
   const std::string old = "the picture that was there\n";
   const std::vector<std::string> others = {"big.png", "folder.png", "old.svg"};
-  int killedWhileWriting = 0;
+  int killedBeforeNamed = 0;
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::ofstream(file) << old;
@@ -356,13 +360,13 @@ TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
       // At moments spread over the whole run.
       std::this_thread::sleep_for(runTime * (run - 8) / 7);
     }
-    const Killed k = StopAndKill(s, dir, picture.size());
+    const Killed k = StopAndKill(s, file, old, picture.size());
     ASSERT_TRUE(Finish(s, milliseconds(20000)));
     const std::string left = Read(file);
     EXPECT_TRUE(left == old || left == picture) << left.size() << " bytes, neither the old file nor the new one";
-    if (k.writing.ends_with(" (deleted)")) {
-      ++killedWhileWriting;
-      EXPECT_TRUE(left == old) << "killed while written, yet the new picture is in place";
+    if (k.unnamed) {
+      ++killedBeforeNamed;
+      EXPECT_TRUE(left == old) << "killed before the new file had a name, yet the new picture is in place";
     }
     // Only a kill between the whole new file's naming and its rename may
     // leave the name.
@@ -370,9 +374,10 @@ TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
     expected.insert(expected.end(), k.renaming.begin(), k.renaming.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, Names(dir));
+    for (const std::string& name : k.renaming) fs::remove(dir + "/" + name);
   }
-  RecordProperty("killed_while_writing", killedWhileWriting);
-  EXPECT_GT(killedWhileWriting, 0) << "no run was caught while its bytes were written";
+  RecordProperty("killed_before_named", killedBeforeNamed);
+  EXPECT_GT(killedBeforeNamed, 0) << "no run was caught while its bytes were written";
 }
 
 }  // namespace
