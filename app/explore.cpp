@@ -46,6 +46,8 @@ bool Moved(int key, CentrePoint& centre) {
 
 bool Same(const CentrePoint& a, const CentrePoint& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 
+bool EndsExploring(int key) { return key == 'q' || key == KeyEscape; }
+
 // Key h: show, dashed, hide, and round again.
 HiddenMode NextHiddenMode(HiddenMode mode) {
   switch (mode) {
@@ -65,7 +67,7 @@ int Explore(const CommandLine& line) {
   if (leftOut) GraphAlert(LevelCentreWords);
   for (;;) {
     SetPictureTitle(Title());
-    const WaitResult wait = WaitForKey();
+    const WaitResult wait = WaitForKeys(EndsExploring);
     if (wait.end == WaitEnd::Failed) {
       WriteErrorLine(ErrorSource::Program, wait.words);
       return 1;
@@ -76,7 +78,7 @@ int Explore(const CommandLine& line) {
     const HiddenMode hiddenBefore = Hidden;
     std::string refusal;
     for (const int key : wait.keys) {
-      if (key == 'q' || key == KeyEscape) return 0;
+      if (EndsExploring(key)) return 0;
       if (key == 'h') {
         Hidden = NextHiddenMode(Hidden);
         continue;
