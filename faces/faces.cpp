@@ -57,6 +57,12 @@ double ThicknessOf(std::span<const Point3> vertices, std::span<const uint32_t> c
   return most;
 }
 
+// The sine of OnePlaneDegrees.
+double OnePlaneSine() {
+  static const double limit = std::sin(OnePlaneDegrees * std::numbers::pi / 180.0);
+  return limit;
+}
+
 bool HasArea(const Plane& plane) { return plane.normal.x != 0 || plane.normal.y != 0 || plane.normal.z != 0; }
 
 // A face's side, with the edge it lies on as an ordered key.
@@ -160,10 +166,7 @@ bool IsPlanar(const Polyhedron& solid, size_t f, double size) {
   return HasArea(plane) && ThicknessOf(solid.vertices, solid.Face(f), plane) <= PlanarTolerance * size;
 }
 
-bool InOnePlane(Point3 a, Point3 b) {
-  static const double limit = std::sin(OnePlaneDegrees * std::numbers::pi / 180.0);
-  return Length(Cross(a, b)) <= limit * Length(a) * Length(b);
-}
+bool InOnePlane(Point3 a, Point3 b) { return Length(Cross(a, b)) <= OnePlaneSine() * Length(a) * Length(b); }
 
 std::vector<std::array<uint32_t, 3>> SplitIntoTriangles(const Polyhedron& solid, size_t f) {
   const std::span<const uint32_t> face = solid.Face(f);
@@ -232,35 +235,204 @@ std::vector<std::array<uint32_t, 3>> SplitIntoTriangles(const Polyhedron& solid,
   return triangles;
 }
 
-SolidEdges FindEdges(const Polyhedron& solid) {
-  const std::vector<Side> sides = SortedSides(solid);
-  const std::vector<Point3> normals = Normals(solid);
-  // Each edge is the run of sides with one key; its first side is where the
-  // faces first reach it.
-  std::vector<std::pair<size_t, size_t>> runs;
-  for (size_t s = 0; s < sides.size();) {
-    size_t e = s + 1;
-    while (e < sides.size() && sides[e].low == sides[s].low && sides[e].high == sides[s].high) ++e;
-    runs.push_back({s, e});
-    s = e;
+namespace {
+
+// The normal by which edges tell faces in one plane: Newell's, or none for a
+// face of no area, as FacePlane has it.
+Point3 EdgeNormal(const Polyhedron& solid, uint32_t f) {
+  const std::span<const uint32_t> corners = solid.Face(f);
+  Point3 n;
+  double extent;
+  if (corners.size() == 3) {
+    // A triangle, the most common face by far, without the loops: the same
+    // sums in the same order.
+    const Point3 a = solid.vertices[corners[0]], b = solid.vertices[corners[1]], c = solid.vertices[corners[2]];
+    const Point3 cross = Cross(Sub(b, a), Sub(c, a));
+    n = {0 + cross.x, 0 + cross.y, 0 + cross.z};
+    const auto span = [](double p, double q, double r) {
+      double lo = p, hi = p;
+      if (q < lo) lo = q;
+      if (q > hi) hi = q;
+      if (r < lo) lo = r;
+      if (r > hi) hi = r;
+      return hi - lo;
+    };
+    extent = span(a.x, b.x, c.x);
+    const double ey = span(a.y, b.y, c.y), ez = span(a.z, b.z, c.z);
+    if (ey > extent) extent = ey;
+    if (ez > extent) extent = ez;
+  } else {
+    n = NewellOf(solid.vertices, corners);
+    extent = ExtentOf(solid.vertices, corners);
   }
-  std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) {
-    const Side &x = sides[a.first], &y = sides[b.first];
-    return x.face != y.face ? x.face < y.face : x.corner < y.corner;
-  });
-  SolidEdges edges;
-  for (const auto& [s, e] : runs) {
-    const Side& first = sides[s];
-    const std::span<const uint32_t> face = solid.Face(first.face);
-    const VertexPair pair{face[first.corner], face[(first.corner + 1) % face.size()]};
-    if (e - s == 2 && ContinueInOnePlane(solid, normals, sides[s], sides[s + 1])) {
-      edges.flat.push_back(pair);
-      edges.flatSides.push_back(
-          {FaceSide{sides[s].face, sides[s].corner}, FaceSide{sides[s + 1].face, sides[s + 1].corner}});
-    } else {
-      edges.drawn.push_back(pair);
+  return Length(n) > NoAreaShare * extent * extent ? n : Point3{0, 0, 0};
+}
+
+// A side of a face in the bucket of its lower end vertex: its other end,
+// its face, and its entry of faceVertices (whose order is the order of the
+// faces and of the corners within each).
+struct Bucketed {
+  uint32_t high, face, entry;
+};
+
+// How many sides a slice of the buckets holds at most (a vertex with more
+// makes a slice of its own): 3 MB of them at a time.
+constexpr size_t SliceSides = size_t{1} << 18;
+
+// How many faces' normals FindEdges keeps at a time: 1.3 MB of them.
+constexpr size_t KnownNormals = size_t{1} << 15;
+
+
+void Mark(std::vector<uint64_t>& bits, size_t c) { bits[c / 64] |= uint64_t{1} << (c % 64); }
+
+}  // namespace
+
+void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn) {
+  edges = SolidEdges{};
+  drawn = DrawnSides{};
+  const size_t vertices = solid.vertices.size(), entries = solid.faceVertices.size();
+  const uint32_t faces = static_cast<uint32_t>(solid.FaceCount());
+  // The sides of faces first .. end - 1 whose lower end lies in [v0, v1).
+  const auto forEachSide = [&](uint32_t fromFace, uint32_t toFace, size_t v0, size_t v1, auto&& take) {
+    for (uint32_t f = fromFace; f < toFace; ++f) {
+      const uint32_t first = solid.faceStart[f], end = solid.faceStart[f + 1];
+      for (uint32_t c = first; c < end; ++c) {
+        const uint32_t a = solid.faceVertices[c], b = solid.faceVertices[c + 1 < end ? c + 1 : first];
+        const uint32_t low = std::min(a, b);
+        if (a != b && low >= v0 && low < v1) take(low, std::max(a, b), f, c);
+      }
     }
+  };
+  // Each side goes to the bucket of its lower end: bucket v holds the sides
+  // start[v] .. start[v + 1] of all, in order of v. Faces are taken in
+  // groups whose vertex numbers span `groupLow` .. `groupHigh`: files keep
+  // neighbouring faces near one another and number their vertices by first
+  // use, so a group meets few slices, and the others pass it by.
+  constexpr uint32_t Group = 256;
+  const uint32_t groups = (faces + Group - 1) / Group;
+  std::vector<uint32_t> start(vertices + 1, 0), groupLow(groups, UINT32_MAX), groupHigh(groups, 0);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint32_t fromFace = g * Group, toFace = std::min(faces, fromFace + Group);
+    for (uint32_t c = solid.faceStart[fromFace]; c < solid.faceStart[toFace]; ++c) {
+      groupLow[g] = std::min(groupLow[g], solid.faceVertices[c]);
+      groupHigh[g] = std::max(groupHigh[g], solid.faceVertices[c]);
+    }
+    forEachSide(fromFace, toFace, 0, vertices, [&](uint32_t low, uint32_t, uint32_t, uint32_t) { ++start[low + 1]; });
   }
+  for (size_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
+
+  drawn.bits.assign((entries + 63) / 64, 0);
+  struct Flat {
+    uint32_t entry;
+    std::array<FaceSide, 2> sides;
+  };
+  std::vector<Flat> flats;
+  std::vector<Bucketed> slice;
+  std::vector<uint32_t> fill;
+  // The normals of the faces met lately, by face number: the buckets of
+  // neighbouring vertices meet the same faces, each face's sides lying in
+  // the buckets of two or three of its corners.
+  struct Known {
+    uint32_t face = UINT32_MAX;
+    Point3 normal;
+    double length;
+  };
+  std::vector<Known> known(std::min<size_t>(KnownNormals, faces));
+  const auto normalOf = [&](uint32_t f) -> const Known& {
+    Known& k = known[f % known.size()];
+    if (k.face != f) k = {f, EdgeNormal(solid, f), 0}, k.length = Length(k.normal);
+    return k;
+  };
+  for (size_t v0 = 0; v0 < vertices;) {
+    size_t v1 = v0 + 1;
+    while (v1 < vertices && start[v1 + 1] - start[v0] <= SliceSides) ++v1;
+    const uint32_t base = start[v0];
+    slice.resize(start[v1] - base);
+    fill.assign(start.begin() + static_cast<std::ptrdiff_t>(v0), start.begin() + static_cast<std::ptrdiff_t>(v1));
+    for (uint32_t g = 0; g < groups; ++g) {
+      if (groupHigh[g] < v0 || groupLow[g] >= v1) continue;
+      forEachSide(g * Group, std::min(faces, g * Group + Group), v0, v1,
+                  [&](uint32_t low, uint32_t high, uint32_t f, uint32_t c) {
+                    slice[fill[low - v0]++ - base] = Bucketed{high, f, c};
+                  });
+    }
+    for (size_t v = v0; v < v1; ++v) {
+      const auto bucket = slice.begin() + (start[v] - base), bucketEnd = slice.begin() + (start[v + 1] - base);
+      // A bucket holds a few sides: sorted by insertion.
+      for (auto i = bucket + 1; i < bucketEnd; ++i) {
+        const Bucketed side = *i;
+        auto j = i;
+        for (; j != bucket && (j[-1].high > side.high || (j[-1].high == side.high && j[-1].entry > side.entry)); --j)
+          *j = j[-1];
+        *j = side;
+      }
+      for (auto run = bucket; run != bucketEnd;) {
+        auto runEnd = run + 1;
+        while (runEnd != bucketEnd && runEnd->high == run->high) ++runEnd;
+        bool flat = false;
+        if (runEnd - run == 2) {
+          const Bucketed& s = run[0];
+          const Bucketed& t = run[1];
+          const Known ka = normalOf(s.face), kb = normalOf(t.face);
+          const Point3 a = ka.normal, b = kb.normal;
+          // InOnePlane, with the lengths known.
+          if (ka.length != 0 && kb.length != 0 && Length(Cross(a, b)) <= OnePlaneSine() * ka.length * kb.length) {
+            const bool sForward = solid.faceVertices[s.entry] == v, tForward = solid.faceVertices[t.entry] == v;
+            flat = (Dot(a, b) > 0) != (sForward == tForward);
+          }
+          if (flat)
+            flats.push_back({s.entry,
+                             {FaceSide{s.face, s.entry - solid.faceStart[s.face]},
+                              FaceSide{t.face, t.entry - solid.faceStart[t.face]}}});
+        }
+        if (!flat) {
+          Mark(drawn.bits, run->entry);
+          ++drawn.count;
+        }
+        run = runEnd;
+      }
+    }
+    v0 = v1;
+  }
+  slice = {};
+  fill = {};
+  start = {};
+  // The flat edges in the order of their first sides.
+  std::sort(flats.begin(), flats.end(), [](const Flat& a, const Flat& b) { return a.entry < b.entry; });
+  edges.flat.reserve(flats.size());
+  edges.flatSides.reserve(flats.size());
+  for (const Flat& f : flats) {
+    const std::span<const uint32_t> face = solid.Face(f.sides[0].face);
+    const uint32_t k = f.sides[0].corner;
+    edges.flat.push_back({face[k], face[(k + 1) % face.size()]});
+    edges.flatSides.push_back(f.sides);
+  }
+}
+
+size_t NextDrawnEdges(const Polyhedron& solid, const DrawnSides& drawn, SideWalk& walk, std::span<VertexPair> out) {
+  size_t n = 0;
+  const size_t faces = solid.FaceCount();
+  while (n < out.size() && walk.face < faces) {
+    const uint32_t first = solid.faceStart[walk.face], end = solid.faceStart[walk.face + 1];
+    const uint32_t c = first + walk.corner;
+    if (c >= end) {
+      ++walk.face;
+      walk.corner = 0;
+      continue;
+    }
+    if (drawn.Has(c)) out[n++] = {solid.faceVertices[c], solid.faceVertices[c + 1 < end ? c + 1 : first]};
+    ++walk.corner;
+  }
+  return n;
+}
+
+SolidEdges FindEdges(const Polyhedron& solid) {
+  SolidEdges edges;
+  DrawnSides drawn;
+  FindEdges(solid, edges, drawn);
+  edges.drawn.resize(drawn.count);
+  SideWalk walk;
+  NextDrawnEdges(solid, drawn, walk, edges.drawn);
   return edges;
 }
 

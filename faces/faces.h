@@ -106,6 +106,34 @@ struct SolidEdges {
 };
 SolidEdges FindEdges(const Polyhedron& solid);
 
+// FindEdges' drawn edges kept on the sides of the faces instead of in a
+// list: bit c (bit c % 64 of word c / 64) is set where the side from entry c
+// of the solid's faceVertices to the next corner is the first side of a
+// drawn edge, in the order of the faces; the edge runs as that side does.
+// An eighth of a byte a side of a face instead of 8 bytes an edge, for
+// solids of millions of edges.
+struct DrawnSides {
+  std::vector<uint64_t> bits;
+  size_t count = 0;  // of drawn edges
+  bool Has(size_t c) const { return ((bits[c / 64] >> (c % 64)) & 1) != 0; }
+};
+
+// FindEdges, with the drawn edges as DrawnSides: `edges.drawn` is left
+// empty; the flat edges and their sides are FindEdges'. Memory, beyond what
+// it returns: 4 bytes a vertex, and 12 bytes for each side of the faces that
+// end at up to half a million vertices at a time, taken in turn.
+void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn);
+
+// Where a walk over the drawn edges stands: at the side from corner
+// `corner` of face `face` on.
+struct SideWalk {
+  uint32_t face = 0, corner = 0;
+};
+// Puts the next drawn edges from where `walk` stands into `out`, up to its
+// size, in FindEdges' order, moves `walk` past them and returns how many;
+// 0 once every one was given.
+size_t NextDrawnEdges(const Polyhedron& solid, const DrawnSides& drawn, SideWalk& walk, std::span<VertexPair> out);
+
 // For each face, the lowest-numbered face of the polygon that it makes with
 // the faces that continue it in one plane across their common sides (normals
 // as InOnePlane says, the faces on opposite sides of the side), directly or

@@ -22,6 +22,12 @@ Pairs Unordered(const std::vector<VertexPair>& edges) {
 
 double Length(Point3 p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
+// Whether face f has an area, as FacePlane says it.
+bool HasAreaForTest(const Polyhedron& solid, size_t f) {
+  const Point3 n = FacePlane(solid, f).normal;
+  return n.x != 0 || n.y != 0 || n.z != 0;
+}
+
 // The block's faces in FaceTable order: the axis each is perpendicular to,
 // the plane's place on it, and the face's area.
 struct BlockFace {
@@ -202,6 +208,122 @@ TEST(SolidEdgesTest, DrawnAndFlatEdges) {
   const SolidEdges triangles = FindEdges(CubeOfTriangles(1));
   EXPECT_EQ((Pairs{{0, 3}, {4, 7}, {0, 5}, {2, 7}, {0, 6}, {1, 7}}), Unordered(triangles.flat));
   EXPECT_EQ(Unordered(FindEdges(CubeOfSquares(1)).drawn), Unordered(triangles.drawn));
+}
+
+// The edges as their definition gives them, every side against every
+// other: the sides of one edge grouped, the groups in the order of their
+// first sides, an edge of exactly two sides of faces that continue each
+// other in one plane (normals within half a degree, the faces on opposite
+// sides of it) flat.
+SolidEdges EdgesByDefinition(const Polyhedron& solid) {
+  struct Side {
+    uint32_t face, corner, from, to;
+  };
+  std::vector<Side> sides;
+  for (uint32_t f = 0; f < solid.FaceCount(); ++f) {
+    const auto face = solid.Face(f);
+    for (uint32_t k = 0; k < face.size(); ++k)
+      if (face[k] != face[(k + 1) % face.size()]) sides.push_back({f, k, face[k], face[(k + 1) % face.size()]});
+  }
+  const auto normal = [&](uint32_t f) { return HasAreaForTest(solid, f) ? NewellNormal(solid, f) : Point3{0, 0, 0}; };
+  std::vector<bool> taken(sides.size(), false);
+  SolidEdges edges;
+  for (size_t i = 0; i < sides.size(); ++i) {
+    if (taken[i]) continue;
+    std::vector<size_t> group;
+    for (size_t j = i; j < sides.size(); ++j)
+      if (std::min(sides[j].from, sides[j].to) == std::min(sides[i].from, sides[i].to) &&
+          std::max(sides[j].from, sides[j].to) == std::max(sides[i].from, sides[i].to))
+        group.push_back(j), taken[j] = true;
+    const VertexPair pair{sides[i].from, sides[i].to};
+    bool flat = false;
+    if (group.size() == 2) {
+      const Side &s = sides[group[0]], &t = sides[group[1]];
+      const Point3 a = normal(s.face), b = normal(t.face);
+      const bool sameWay = s.from == t.from;
+      const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
+      flat = Length(a) > 0 && Length(b) > 0 && InOnePlane(a, b) && (dot > 0) != sameWay;
+    }
+    if (flat) {
+      edges.flat.push_back(pair);
+      edges.flatSides.push_back({FaceSide{sides[group[0]].face, sides[group[0]].corner},
+                                 FaceSide{sides[group[1]].face, sides[group[1]].corner}});
+    } else {
+      edges.drawn.push_back(pair);
+    }
+  }
+  return edges;
+}
+
+// Random solids of few vertices, so that sides meet often: faces of 3 to 6
+// corners over 12 vertices, some of them in one plane (z = 0), some the
+// same face the other way round, some with a corner twice.
+TEST(SolidEdgesTest, FindEdgesIsItsDefinitionOnRandomSolids) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  size_t flats = 0;
+  for (int round = 0; round < 200; ++round) {
+    Polyhedron solid;
+    for (int v = 0; v < 12; ++v)
+      solid.vertices.push_back({static_cast<double>(next(5)), static_cast<double>(next(5)), v < 6 ? 0.0 : 1.0 + next(3)});
+    const uint32_t faces = 1 + next(12);
+    for (uint32_t f = 0; f < faces; ++f) {
+      std::vector<uint32_t> corners;
+      const uint32_t count = 3 + next(4);
+      for (uint32_t k = 0; k < count; ++k) corners.push_back(next(3) == 0 ? next(6) : next(12));
+      solid.AddFace(corners);
+      if (next(4) == 0) solid.AddFace(std::vector<uint32_t>(corners.rbegin(), corners.rend()));
+    }
+    const SolidEdges expected = EdgesByDefinition(solid);
+    const SolidEdges found = FindEdges(solid);
+    EXPECT_EQ(expected.drawn, found.drawn) << "round " << round;
+    EXPECT_EQ(expected.flat, found.flat) << "round " << round;
+    EXPECT_EQ(expected.flatSides, found.flatSides) << "round " << round;
+    flats += found.flat.size();
+  }
+  EXPECT_GT(flats, 20u) << "the rounds meet flat edges too";
+}
+
+// A flat grid of 700 x 400 squares: its sides fill the buckets of several
+// slices. Its border's 2 (700 + 400) edges are drawn, the 700 x 401 +
+// 701 x 400 - 2200 inside it flat; each list in the order of the squares,
+// which run along x, then y.
+TEST(SolidEdgesTest, GridOfMoreSidesThanOneSliceHolds) {
+  const uint32_t columns = 700, rows = 400;
+  Polyhedron grid;
+  for (uint32_t j = 0; j <= rows; ++j)
+    for (uint32_t i = 0; i <= columns; ++i) grid.vertices.push_back({double(i), double(j), 0});
+  const auto at = [&](uint32_t i, uint32_t j) { return j * (columns + 1) + i; };
+  for (uint32_t j = 0; j < rows; ++j)
+    for (uint32_t i = 0; i < columns; ++i) {
+      const uint32_t corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+      grid.AddFace(corners);
+    }
+  SolidEdges edges;
+  DrawnSides drawn;
+  FindEdges(grid, edges, drawn);
+  EXPECT_TRUE(edges.drawn.empty());
+  EXPECT_EQ(2u * (columns + rows), drawn.count);
+  EXPECT_EQ(size_t{columns} * (rows + 1) + size_t{columns + 1} * rows - 2 * (columns + rows), edges.flat.size());
+  // The first square gives its bottom and left sides to the border, its
+  // right and top sides are flat; the second square's bottom is drawn.
+  std::vector<VertexPair> all(drawn.count);
+  SideWalk walk;
+  std::vector<VertexPair> chunk(7);
+  size_t n = 0;
+  for (size_t got; (got = NextDrawnEdges(grid, drawn, walk, chunk)) > 0; n += got)
+    std::copy(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), all.begin() + static_cast<std::ptrdiff_t>(n));
+  EXPECT_EQ(drawn.count, n);
+  EXPECT_EQ((VertexPair{at(0, 0), at(1, 0)}), all[0]);
+  EXPECT_EQ((VertexPair{at(0, 1), at(0, 0)}), all[1]);
+  EXPECT_EQ((VertexPair{at(1, 0), at(2, 0)}), all[2]);
+  EXPECT_EQ((VertexPair{at(1, 0), at(1, 1)}), edges.flat[0]);
+  EXPECT_EQ((FaceSide{0, 1}), edges.flatSides[0][0]);
+  EXPECT_EQ((FaceSide{1, 3}), edges.flatSides[0][1]);
+  EXPECT_EQ((VertexPair{at(1, 1), at(0, 1)}), edges.flat[1]);
 }
 
 TEST(OnePlaneTest, FacesThatContinueEachOtherAreOne) {

@@ -1,6 +1,7 @@
 #include "matrix/matrix.h"
 
 #include <cassert>
+#include <new>
 
 #include "platform/heap/heap.h"
 
@@ -74,4 +75,23 @@ void MultiplyMatrix(Matrix a, uint16_t rows, Matrix b, uint16_t inner, uint16_t 
 void ClearTransform(Transform t) {
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) Elem(t, i, j) = 0.0;
+}
+
+void AllocWidePoints(WidePointSet& p, uint32_t rows) {
+  p = rows == 0 ? nullptr : new (std::nothrow) Real[static_cast<size_t>(rows) * 4];
+}
+
+void FreeWidePoints(WidePointSet p, uint32_t /*rows*/) { delete[] p; }
+
+void MultiplyWidePoints(WidePointSet a, uint32_t rows, Matrix b, uint16_t inner, uint16_t cols) {
+  assert(cols <= 4 && inner <= 4);
+  for (uint32_t i = 1; i <= rows; ++i) {
+    Real temp[4];
+    for (int j = 1; j <= cols; ++j) {
+      Real s = 0.0;
+      for (int k = 1; k <= inner; ++k) s = s + Elem(a, i, k) * Elem(b, k, j);
+      temp[j - 1] = s;
+    }
+    for (int j = 1; j <= cols; ++j) Elem(a, i, j) = temp[j - 1];
+  }
 }

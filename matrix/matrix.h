@@ -13,6 +13,7 @@
 // elements counted at 6 bytes each. The handle refers to the table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 using Real = double;
@@ -52,3 +53,33 @@ void MultiplyMatrix(Matrix a, uint16_t rows, Matrix b, uint16_t inner, uint16_t 
 
 // T[i][j] := 0.0 for i, j = 1..4.
 void ClearTransform(Transform t);
+
+// --- Point sets of many rows --------------------------------------------------
+//
+// A solid read from a file has as many vertices as its file gives, far
+// beyond what the counted heap and its 16-bit sizes hold. Its points go
+// through a WidePointSet: rows x 4 Reals in one block of the process's own
+// memory, row after row, with no table of rows and no counting of bytes;
+// rows are 32-bit counts. Row i holds (x, y, z, w) as a PointSet's row i
+// does, and the Transforms that act on it are the ordinary ones above.
+
+// nullptr is the nil handle.
+using WidePointSet = Real*;
+
+inline Real& Elem(WidePointSet p, uint32_t i, int j) { return p[(static_cast<size_t>(i) - 1) * 4 + (j - 1)]; }
+
+// P refers to a new rows x 4 point set with undefined elements, or is nil
+// when the process's memory is short (or rows is 0).
+void AllocWidePoints(WidePointSet& p, uint32_t rows);
+
+// Releases what AllocWidePoints took for `rows` rows.
+void FreeWidePoints(WidePointSet p, uint32_t rows);
+
+// A := A x B in place over rows 1..rows and columns 1..cols (cols <= 4,
+// inner <= 4), row by row: each row's product is formed whole before that
+// row is written, its element j the sum over k = 1..inner of
+// A[i][k] * B[k][j] added in increasing k from 0.0, exactly as
+// MultiplyMatrix forms it. So a row's result is MultiplyMatrix's for the
+// same row, to the bit, however many rows there are. Other columns of A are
+// untouched; B is only read.
+void MultiplyWidePoints(WidePointSet a, uint32_t rows, Matrix b, uint16_t inner, uint16_t cols);

@@ -262,4 +262,57 @@ TEST_F(Matrices, CopyCopiesExactlyTheAskedPart) {
   FreeMatrix(c, 12, 4);
 }
 
+// The wide product against the 12-row one, row for row: rows whose sums
+// come out differently in any other order (1e16, 1, -1e16), numbers of no
+// short binary form, and a transform with every element set.
+TEST_F(Matrices, WideProductIsTheTwelveRowProductForEveryRow) {
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) Elem(b, i, j) = (i == j ? 1.0 : 0.1 * (i - j)) + 1.0 / (3 + i + j);
+  const Real row[4] = {1e16, 1.0, -1e16, 0.7};
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 4; ++j) Elem(a, i, j) = i % 3 == 0 ? row[j - 1] : std::sqrt(i * 7.0 + j) * (j % 2 ? -1 : 1);
+  WidePointSet w;
+  AllocWidePoints(w, 12);
+  ASSERT_NE(nullptr, w);
+  for (uint32_t i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 4; ++j) Elem(w, i, j) = Elem(a, static_cast<int>(i), j);
+  MultiplyMatrix(a, 12, b, 4, 4);
+  MultiplyWidePoints(w, 12, b, 4, 4);
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(Elem(a, i, j), Elem(w, static_cast<uint32_t>(i), j)) << i << ", " << j;
+  // A 3 x 3 product leaves column 4 as it was, here the product's.
+  const Real fourth = Elem(w, 5, 4);
+  MultiplyMatrix(a, 12, b, 3, 3);
+  MultiplyWidePoints(w, 12, b, 3, 3);
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(Elem(a, i, j), Elem(w, static_cast<uint32_t>(i), j)) << i << ", " << j;
+  EXPECT_EQ(fourth, Elem(w, 5, 4));
+  FreeWidePoints(w, 12);
+}
+
+// Beyond the 16-bit counts of the heap's matrices: every row of 100,000 is
+// multiplied, the last as the first, and nothing is counted on the heap.
+TEST_F(Matrices, WidePointSetHoldsMoreRowsThanSixteenBitsCount) {
+  const int32_t free = HeapFreeTotal();
+  const uint32_t rows = 100000;
+  WidePointSet w;
+  AllocWidePoints(w, rows);
+  ASSERT_NE(nullptr, w);
+  EXPECT_EQ(free, HeapFreeTotal());
+  for (uint32_t i = 1; i <= rows; ++i)
+    for (int j = 1; j <= 4; ++j) Elem(w, i, j) = j;
+  ClearTransform(b);
+  Elem(b, 1, 2) = 2.0, Elem(b, 4, 4) = 1.0;  // (x, y, z, w) -> (0, 2x, 0, w)
+  MultiplyWidePoints(w, rows, b, 4, 4);
+  for (const uint32_t i : {1u, 65536u, 65537u, rows}) {
+    EXPECT_EQ(0.0, Elem(w, i, 1));
+    EXPECT_EQ(2.0, Elem(w, i, 2));
+    EXPECT_EQ(4.0, Elem(w, i, 4));
+  }
+  FreeWidePoints(w, rows);
+  WidePointSet none = reinterpret_cast<WidePointSet>(&none);
+  AllocWidePoints(none, 0);
+  EXPECT_EQ(nullptr, none);
+}
+
 }  // namespace
