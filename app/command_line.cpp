@@ -13,6 +13,7 @@
 #include "platform/terminal/quote.h"
 #include "platform/terminal/terminal.h"
 #include "projection/projection.h"
+#include "solids/solids.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ enum LongOnly : int {
   DisplayOption,
   ExploreOption,
   HiddenOption,
+  SolidOption,
+  ListSolidsOption,
+  UpOption,
 };
 
 const struct option LongOptions[] = {
@@ -39,6 +43,9 @@ const struct option LongOptions[] = {
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
     {"hidden", required_argument, nullptr, HiddenOption},
+    {"solid", required_argument, nullptr, SolidOption},
+    {"list-solids", no_argument, nullptr, ListSolidsOption},
+    {"up", required_argument, nullptr, UpOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -207,13 +214,9 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
         error = "invalid centre " + Quoted(v) + ": three numbers X,Y,Z are needed";
         return false;
       }
-      const std::string refusal = CentreRefusal(centre.X, centre.Y, centre.Z);
-      if (!refusal.empty()) {
-        error = "invalid centre " + Quoted(v) + ": " + refusal;
-        return false;
-      }
       line.haveCentre = true;
       line.centre = centre;
+      line.centreText = v;
       return true;
     }
     case 'o':
@@ -265,6 +268,20 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
         }
       error = "invalid mode of hidden edges " + Quoted(v) + ": show, dashed or hide";
       return false;
+    case SolidOption:
+      if (!NamesAFile(v) && !FindShelfSolid(v)) {
+        error = "no solid named " + Quoted(v) + " (try --list-solids)";
+        return false;
+      }
+      line.solid = v;
+      return true;
+    case UpOption:
+      if (v == "y" || v == "z") {
+        line.zUp = v == "z";
+        return true;
+      }
+      error = "invalid up axis " + Quoted(v) + ": y or z";
+      return false;
     default: break;
   }
   return false;
@@ -274,6 +291,13 @@ bool CheckOutput(CommandLine& line, std::string& error);
 
 // What the options say together.
 bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
+  if (line.haveCentre && BuiltInBlock(line)) {
+    const std::string refusal = CentreRefusal(line.centre.X, line.centre.Y, line.centre.Z);
+    if (!refusal.empty()) {
+      error = "invalid centre " + Quoted(line.centreText) + ": " + refusal;
+      return false;
+    }
+  }
   if (line.haveCentre) {
     // Exploring, the centre waits for key 4 beside any view.
     if (line.explore && viewGiven) return CheckOutput(line, error);
@@ -325,6 +349,8 @@ bool CheckOutput(CommandLine& line, std::string& error) {
 
 }  // namespace
 
+bool BuiltInBlock(const CommandLine& line) { return (line.solid.empty() || line.solid == "block") && !line.zUp; }
+
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
   line = CommandLine{};
   error.clear();
@@ -334,8 +360,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
   for (;;) {
     const int option = getopt_long(argc, argv, ":o:hV", LongOptions, nullptr);
     if (option == -1) break;
-    if (option == 'h' || option == 'V') {
-      (option == 'h' ? line.help : line.version) = true;
+    if (option == 'h' || option == 'V' || option == ListSolidsOption) {
+      (option == 'h' ? line.help : option == 'V' ? line.version : line.listSolids) = true;
       return true;
     }
     if (option == '?') {
@@ -394,8 +420,9 @@ std::string UsageText() {
   const std::string defaultSize = std::to_string(DefaultScreenWidth) + "x" + std::to_string(DefaultScreenHeight);
   std::string text =
       "Usage: projections [OPTION]...\n"
-      "Draw an L-shaped block in its three principal views and one pictorial\n"
-      "view of your choice. With no options a menu asks which view to draw.\n"
+      "Draw a solid, an L-shaped block unless --solid names another, in its three\n"
+      "principal views and one pictorial view of your choice. With no options a\n"
+      "menu asks which view to draw.\n"
       "\n"
       "  --view VIEW        isometric, cavalier, cabinet or central (or 1 to 4): no menu;\n"
       "                     central without --centre asks the centre question only\n"
@@ -418,8 +445,14 @@ std::string UsageText() {
   text +=
       "  --explore          keys change the picture instead of ending it (see below);\n"
       "                     --centre may then stand beside any view, for key 4\n"
-      "  --hidden MODE      the edges that the block hides from each view's eye: show\n"
+      "  --hidden MODE      the edges that the solid hides from each view's eye: show\n"
       "                     (default: drawn like the others), dashed, or hide\n"
+      "  --solid FILE|NAME  draw another solid: an OFF, OBJ or STL file (by its\n"
+      "                     extension), or a solid that comes with the program by its\n"
+      "                     name (a word without '/' or '.'; block is the default)\n"
+      "  --list-solids      list the solids that come with the program and exit\n"
+      "  --up AXIS          which axis of the solid's file points up: y (the default)\n"
+      "                     or z, as most CAD files have it\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
@@ -430,7 +463,8 @@ std::string UsageText() {
       "show again; q or Escape ends.\n"
       "\n"
       "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
-      "(no display could start, a file could not be written, memory was short);\n"
+      "(the solid could not be read, no display could start, a file could not be\n"
+      "written, memory was short);\n"
       "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
       "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
   return text;

@@ -28,15 +28,26 @@ struct CommandLine {
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it
   HiddenMode hidden = HiddenMode::Show;  // --hidden
+  std::string centreText;  // --centre as typed, for a refusal said later
+  std::string solid;       // --solid FILE or NAME; empty: the built-in block
+  bool zUp = false;        // --up z
+  bool listSolids = false;  // --list-solids
 };
+
+// Whether the picture is of the built-in block with its own tables: no
+// --solid, or --solid block, and no --up z to turn it. Every other solid is
+// read (solids/solids.h): a bundled one by its name, or a file.
+bool BuiltInBlock(const CommandLine& line);
 
 // Reads the arguments into `line`. False, with `error` saying what is wrong
 // (naming the option or value, without "projections: " in front), for a
-// command line that cannot be run; then `line` is to be ignored. -h and -V
-// end the reading where they stand: what follows them is not looked at.
+// command line that cannot be run; then `line` is to be ignored. -h, -V and
+// --list-solids end the reading where they stand: what follows them is not
+// looked at. A centre is refused here only for the built-in block; for a
+// solid that is read, once it is read (CentreRefusal of the program).
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error);
 
 // The --help text, and the --version line ("projections X.Y.Z"), each with
-// its line end.
+// its line end. (--list-solids prints ShelfListing, solids/solids.h.)
 std::string UsageText();
 std::string VersionText();

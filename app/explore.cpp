@@ -90,7 +90,7 @@ int Explore(const CommandLine& line) {
       }
       CentrePoint moved = current;
       if (!Moved(key, moved)) continue;
-      const std::string why = CentreRefusal(moved.X, moved.Y, moved.Z);
+      const std::string why = PictureCentreRefusal(moved.X, moved.Y, moved.Z);
       if (!why.empty()) {
         refusal = "not moved to " + CentreWords(moved) + ": " + why;
         continue;

@@ -5,6 +5,8 @@ PointSet Model;
 uint8_t Choice;
 CentrePoint Centre;
 HiddenMode Hidden;
+SolidFigure Figure;
+std::string FigureName;
 int16_t GraphDriver;
 int16_t GraphMode;
 int16_t ErrorCode;

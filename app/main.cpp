@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/terminal/terminal.h"
+#include "solids/solids.h"
 
 int main(int argc, char** argv) {
   ConsoleOpen();
@@ -14,8 +15,8 @@ int main(int argc, char** argv) {
     WriteErrorLine(ErrorSource::CommandLine, error);
     return 2;
   }
-  if (line.help || line.version) {
-    WriteOutput(line.help ? UsageText() : VersionText());
+  if (line.help || line.version || line.listSolids) {
+    WriteOutput(line.help ? UsageText() : line.version ? VersionText() : ShelfListing());
     return 0;
   }
   // A PNG's or a PDF's bytes would only garble a terminal; an SVG is text.

@@ -1,6 +1,7 @@
 #include "app/picture.h"
 
 #include <numbers>
+#include <utility>
 
 #include "app/program.h"
 #include "draw/draw.h"
@@ -21,13 +22,16 @@ Eye PictorialEye() {
   }
 }
 
-void DrawPictorial() {
+// The pictorial view of Choice, of the block's Model or of a solid's
+// Figure alike.
+template <class Solid>
+void DrawPictorial(Solid& solid) {
   const Sight sight{Hidden, PictorialEye()};
   switch (Choice) {
-    case 1: IsometricView(Model, sight); break;
-    case 2: ObliqueView(Model, 1.0, sight); break;
-    case 3: ObliqueView(Model, 0.5, sight); break;
-    case 4: CentralView(Model, Centre.X, Centre.Y, Centre.Z, sight); break;
+    case 1: IsometricView(solid, sight); break;
+    case 2: ObliqueView(solid, 1.0, sight); break;
+    case 3: ObliqueView(solid, 0.5, sight); break;
+    case 4: CentralView(solid, Centre.X, Centre.Y, Centre.Z, sight); break;
     default: break;
   }
 }
@@ -35,10 +39,23 @@ void DrawPictorial() {
 }  // namespace
 
 void DrawPicture() {
-  BuildModel(Model);
-  DrawPrincipalViews(Model, Hidden);
-  DrawPictorial();
+  if (Figure.Empty()) {
+    BuildModel(Model);
+    DrawPrincipalViews(Model, Hidden);
+    DrawPictorial(Model);
+  } else {
+    if (Hidden != HiddenMode::Show) PrepareHiddenEdges(Figure);
+    DrawPrincipalViews(Figure, Hidden);
+    DrawPictorial(std::as_const(Figure));
+  }
   DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
 }
 
-bool HiddenEdgesLeftOut() { return Hidden != HiddenMode::Show && Choice == 4 && CentreLevelWithBlock(Centre.Z); }
+bool HiddenEdgesLeftOut() {
+  if (Hidden == HiddenMode::Show || Choice != 4) return false;
+  return Figure.Empty() ? CentreLevelWithBlock(Centre.Z) : CentreLevelWithSolid(Figure.solid, Centre.Z);
+}
+
+std::string PictureCentreRefusal(Real x, Real y, Real z) {
+  return Figure.Empty() ? CentreRefusal(x, y, z) : CentreRefusal(Figure, x, y, z);
+}

@@ -1,14 +1,17 @@
 #include "app/program.h"
 
+#include <new>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/explore.h"
 #include "app/picture.h"
+#include "app/solid.h"
 #include "model/model.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/readkey/readkey.h"
+#include "platform/terminal/quote.h"
 #include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
@@ -51,7 +54,7 @@ bool AskCentre() {
     Centre.Z = ReadReal();
     SkipLine();
     if (InputFailed()) return false;
-    const std::string refusal = CentreRefusal(Centre.X, Centre.Y, Centre.Z);
+    const std::string refusal = PictureCentreRefusal(Centre.X, Centre.Y, Centre.Z);
     if (refusal.empty()) return true;
     WriteLine(refusal + " Please enter another centre.");
   }
@@ -61,6 +64,7 @@ bool AskCentre() {
 int End(int code) {
   if (Model) FreeMatrix(Model, VertexCount, 4);
   Model = nullptr;
+  Figure = SolidFigure{};
   return code;
 }
 
@@ -83,11 +87,24 @@ int RunProgram(const CommandLine& line) {
   Hidden = HiddenMode::Show;
   GraphDriver = GraphMode = ErrorCode = 0;
 
+  // A solid that cannot be read, or a centre that cannot draw it, stops
+  // the run before anything is asked or shown.
+  if (!ReadChosenSolid(line)) return 1;
+  if (line.haveCentre && !BuiltInBlock(line)) {
+    const std::string refusal = CentreRefusal(Figure, line.centre.X, line.centre.Y, line.centre.Z);
+    if (!refusal.empty()) {
+      WriteErrorLine(ErrorSource::CommandLine, "invalid centre '" + SafeText(line.centreText) + "': " + refusal);
+      Figure = SolidFigure{};
+      return 2;
+    }
+  }
+
   const bool menu = line.view == 0;
   if (menu) ClrScr();
   AllocMatrix(Model, VertexCount, 4);
   if (!Model) {
     WriteLine("Error: No Memery");
+    Figure = SolidFigure{};
     return 1;
   }
   if (menu && !AskChoice()) return End(RuntimeError(InputError, MenuStep, 0));
@@ -104,8 +121,13 @@ int RunProgram(const CommandLine& line) {
     WriteErrorLine(ErrorSource::Graphics, GraphErrorWords(ErrorCode));
     return End(1);
   }
-  DrawPicture();
-  if (line.explore) return End(Explore(line));
+  try {
+    DrawPicture();
+    if (line.explore) return End(Explore(line));
+  } catch (const std::bad_alloc&) {
+    WriteErrorLine(ErrorSource::Program, FigureMemoryWords());
+    return End(1);
+  }
   if (HiddenEdgesLeftOut()) WriteErrorLine(ErrorSource::Program, LevelCentreWords);
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {

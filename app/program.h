@@ -16,8 +16,12 @@
 // given there skips its question, and the picture goes to the display or
 // the file named there, at the size and in the colours asked for. With
 // --explore, keys change the picture instead of ending it (explore.h).
+// With --solid another solid is read first (app/solid.h): a solid that
+// cannot be read ends the program with 1, and a --centre that cannot draw it
+// is refused then as a command line is, with 2, before anything is asked or
+// shown.
 // With --hidden dashed or hide every view dashes or leaves out what the
-// block hides from its eye; from a centre level with the block the central
+// solid hides from its eye; from a centre level with the block the central
 // view cannot, is drawn with every edge, and a run that does not explore
 // says so once on standard error (LevelCentreWords), the exit code as it
 // would be.
@@ -25,8 +29,11 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "draw/draw.h"
 #include "matrix/matrix.h"
+#include "projection/projection.h"
 
 struct CentrePoint {
   Real X, Y, Z;
@@ -37,6 +44,10 @@ extern PointSet Model;
 extern uint8_t Choice;
 extern CentrePoint Centre;
 extern HiddenMode Hidden;  // Show (the zero) unless --hidden or key h says otherwise
+// The solid of --solid when it is not the built-in block (empty then), and
+// how messages name it: the FILE as typed, or the bundled solid's name.
+extern SolidFigure Figure;
+extern std::string FigureName;
 extern int16_t GraphDriver;
 extern int16_t GraphMode;
 extern int16_t ErrorCode;

@@ -1,5 +1,6 @@
 #include "draw/draw.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,19 @@ double PictureFraction(const PictureEdge& edge, double t) {
 }
 
 void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const PictureEdge> picture, HiddenMode mode) {
-  for (size_t k = 0; k < EdgeTable.size(); ++k) {
-    const ScreenPoint from = sp[EdgeTable[k].from - 1], to = sp[EdgeTable[k].to - 1];
+  std::array<VertexPair, EdgeCount> edges;
+  for (size_t k = 0; k < EdgeTable.size(); ++k) edges[k] = {EdgeTable[k].from - 1u, EdgeTable[k].to - 1u};
+  DrawEdges(sp, edges, pieces, picture, mode);
+}
+
+void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges) {
+  for (const VertexPair& e : edges) Line(sp[e.from].x, sp[e.from].y, sp[e.to].x, sp[e.to].y);
+}
+
+void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges, const EdgePieces& pieces,
+               std::span<const PictureEdge> picture, HiddenMode mode) {
+  for (size_t k = 0; k < edges.size(); ++k) {
+    const ScreenPoint from = sp[edges[k].from], to = sp[edges[k].to];
     for (const Piece& piece : pieces.Of(k)) {
       const bool seen = piece.kind == PieceKind::Visible || mode == HiddenMode::Show;
       if (!seen && (piece.kind == PieceKind::Covered || mode == HiddenMode::Hide)) continue;

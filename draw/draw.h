@@ -38,6 +38,12 @@ double PictureFraction(const PictureEdge& edge, double t);
 // and thin.
 void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const PictureEdge> picture, HiddenMode mode);
 
+// The same for the edges of a solid read from a file: `edges` in order,
+// their vertex numbers (from 0) indexing `sp`.
+void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges);
+void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges, const EdgePieces& pieces,
+               std::span<const PictureEdge> picture, HiddenMode mode);
+
 // Draws the axes crossing at (W div 2, H div 2), an arrowhead at each of
 // their four ends, the letters X and Z at the ends of the horizontal axis
 // and Y and Z at those of the vertical one, and the caption of the pictorial

@@ -75,6 +75,54 @@ bool PlaceZY(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at);
 bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at);
 bool PlacePictorial(PointSet p, ScreenPoints& sp, PicturePoints& at);
 
+// --- Views of a solid read from a file ---------------------------------------
+//
+// The same fitting for a view of a solid of any number of vertices, whose
+// projected points come some rows at a time in a WidePointSet, each row's
+// plane point in columns 1 and 2 and 1.0 in column 3: every row goes first
+// through MirrorRows and ExtendBox, and then, once the whole view's box and
+// its scale are known, through MirrorRows and PlaceRows. Each step is the
+// arithmetic of its counterpart above for the 12 rows of the block.
+
+// Which view: its quadrant, its mirroring and its corner, as PlaceXY,
+// PlaceZY, PlaceXZ and PlacePictorial have them.
+enum class ViewPlace : uint8_t { XY, ZY, XZ, Pictorial };
+
+// Mirrors rows 1..rows of `p` as the placement of `place` does, through the
+// same 3 x 3 Transforms. False when the heap cannot hold one.
+bool MirrorRows(WidePointSet p, uint32_t rows, ViewPlace place);
+
+// The bounding box of a view's plane points, as LowerCorner and
+// PictorialScale measure it: it starts from the first row it is given and
+// takes only strictly smaller or greater values after it.
+struct PlaneBox {
+  bool empty = true;
+  Real minU = 0, minV = 0, maxU = 0, maxV = 0;
+};
+void ExtendBox(WidePointSet p, uint32_t rows, PlaneBox& box);
+
+// The one scale of the three principal views of a solid whose extents
+// along x, y and z are dx, dy and dz: PrincipalScale's rule, the smallest of
+// across / dx, down / dy, down / dz and across / dz, with each ratio whose
+// extent is 0 left out, so that a flat solid, or one thin in an axis, is
+// fitted by the extents it has. Not every extent may be 0.
+void ExtentScale(Real dx, Real dy, Real dz, Real& s);
+
+// PictorialScale's rule on a box: the smaller of across / width and
+// down / height (the height's when they tie), a side of 0 left out, so that
+// a solid seen edge on, a line, is fitted along its length; 1.0 for a box
+// with neither width nor height.
+void BoxScale(const PlaneBox& box, Real& s);
+
+// Places rows 1..rows of `p`, already mirrored, as the placement of `place`
+// does for a view whose mirrored points have the lower corner
+// (box.minU, box.minV), at the scale `s`: sp[i - 1] gets row i's rounded
+// screen position, and at[i - 1] (unless `at` is null) the position before
+// rounding. False when a value to round is not finite or beyond a 32-bit
+// integer (then the entries are filled in part).
+bool PlaceRows(WidePointSet p, uint32_t rows, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp,
+               PicturePoint* at);
+
 // Rounds v to the nearest integer, halves away from zero, as a 32-bit
 // integer, and keeps its low 16 bits. False, with `out` untouched, when v is
 // not finite or does not round into a 32-bit integer.

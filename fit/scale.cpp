@@ -51,3 +51,32 @@ void PictorialScale(PointSet p, Real& s) {
   const Real sy = RoomDown() / (maxY - minY);
   s = sx < sy ? sx : sy;
 }
+
+void ExtentScale(Real dx, Real dy, Real dz, Real& s) {
+  const Real across = RoomAcross(), down = RoomDown();
+  const Real extents[4] = {dx, dy, dz, dz};
+  const Real rooms[4] = {across, down, down, across};
+  bool first = true;
+  for (int k = 0; k < 4; ++k) {
+    if (!(extents[k] > 0)) continue;
+    const Real ratio = rooms[k] / extents[k];
+    if (first || ratio < s) s = ratio;
+    first = false;
+  }
+}
+
+void BoxScale(const PlaneBox& box, Real& s) {
+  const Real width = box.maxU - box.minU, height = box.maxV - box.minV;
+  if (!(width > 0) && !(height > 0)) {
+    s = 1.0;
+    return;
+  }
+  const Real sx = RoomAcross() / width;
+  const Real sy = RoomDown() / height;
+  if (!(height > 0))
+    s = sx;
+  else if (!(width > 0))
+    s = sy;
+  else
+    s = sx < sy ? sx : sy;
+}

@@ -2,10 +2,19 @@
 #include "fit/fit.h"
 #include "projection/projection.h"
 #include "projection/seen_edges.h"
+#include "projection/transforms.h"
+
+void SetPrincipalTransform(Transform t, ViewPlane plane) {
+  switch (plane) {
+    case ViewPlane::XY: Elem(t, 1, 1) = 1.0, Elem(t, 2, 2) = 1.0, Elem(t, 4, 4) = 1.0; break;
+    case ViewPlane::ZY: Elem(t, 2, 2) = 1.0, Elem(t, 3, 3) = 1.0, Elem(t, 4, 4) = 1.0; break;
+    case ViewPlane::XZ: Elem(t, 1, 1) = 1.0, Elem(t, 3, 3) = 1.0, Elem(t, 4, 4) = 1.0; break;
+  }
+}
+
+int PrincipalColumnMove(ViewPlane plane) { return plane == ViewPlane::ZY ? 1 : plane == ViewPlane::XZ ? 2 : 0; }
 
 namespace {
-
-enum class ViewPlane { XY, ZY, XZ };
 
 Eye EyeOf(ViewPlane plane) {
   switch (plane) {
@@ -21,15 +30,11 @@ void View(PointSet p, Real s, ViewPlane plane, HiddenMode mode) {
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
-  switch (plane) {
-    case ViewPlane::XY: Elem(t, 1, 1) = 1.0, Elem(t, 2, 2) = 1.0, Elem(t, 4, 4) = 1.0; break;
-    case ViewPlane::ZY: Elem(t, 2, 2) = 1.0, Elem(t, 3, 3) = 1.0, Elem(t, 4, 4) = 1.0; break;
-    case ViewPlane::XZ: Elem(t, 1, 1) = 1.0, Elem(t, 3, 3) = 1.0, Elem(t, 4, 4) = 1.0; break;
-  }
+  SetPrincipalTransform(t, plane);
   MultiplyMatrix(p, VertexCount, t, 4, 4);
+  const int move = PrincipalColumnMove(plane);
   for (int i = 1; i <= VertexCount; ++i) {
-    if (plane == ViewPlane::ZY) Elem(p, i, 1) = Elem(p, i, 3);
-    if (plane == ViewPlane::XZ) Elem(p, i, 2) = Elem(p, i, 3);
+    if (move) Elem(p, i, move) = Elem(p, i, 3);
     Elem(p, i, 3) = 1.0;
   }
   ScreenPoints sp{};

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "draw/draw.h"
+#include "faces/faces.h"
+#include "faces/polyhedron.h"
 #include "matrix/matrix.h"
 #include "visibility/visibility.h"
 
@@ -72,3 +75,64 @@ bool CentreLevelWithBlock(Real z);
 // by an overflowed w', a projected point that is not finite, and a picture
 // whose width or height is 0 or too small to be scaled to any screen.
 std::string CentreRefusal(Real x, Real y, Real z);
+
+// --- A solid read from a file ----------------------------------------------------
+//
+// The same views of a solid of any number of vertices (faces/polyhedron.h),
+// such as one read with --solid: the same Transforms, products, mirrors and
+// placement, widened to 32-bit counts (WidePointSet). The solid's vertices
+// go through the view a few thousand rows at a time, twice: once for the
+// box of the view's picture, which the placement and the pictorial scale
+// need whole, and once to place them. A view keeps one screen position a
+// vertex, and with dashed or hide its unrounded picture too.
+//
+// Each view draws the solid's drawn edges (FindEdges), then the flat edges
+// that its eye sees as silhouettes (Silhouettes), with the eye of the
+// block's view of the same kind (EyeXY ... EyeCentral): with HiddenMode
+// Show each edge whole, with Dashed or Hide in the pieces that the solid's
+// faces leave visible to that eye, as the block's views draw them.
+//
+// A view whose picture has no width or no height (a flat solid seen edge
+// on) is a line: its scale is fitted to the side that it has.
+//
+// What does not fit in memory throws std::bad_alloc; nothing is drawn then
+// of the view that ran short.
+
+// A solid as the views draw it.
+struct SolidFigure {
+  Polyhedron solid;  // every vertex used by a face, as ReadSolid gives it
+  // FindEdges' flat edges, and its drawn edges as marks on the sides.
+  SolidEdges edges;
+  DrawnSides drawnSides;
+  // The extents along x, y and z of the box around the vertices.
+  Real dx = 0, dy = 0, dz = 0;
+  // For dashed and hide, made by PrepareHiddenEdges: the faces as they
+  // hide, and the drawn edges as one list.
+  bool hidingReady = false;
+  HidingFaces hiding;
+  std::vector<VertexPair> drawn;
+
+  bool Empty() const { return solid.vertices.empty(); }
+};
+
+// Takes `solid` (vertices and faces, as ReadSolid gives them, not empty)
+// into `figure`, with its edges and its extents.
+void PrepareSolidFigure(Polyhedron&& solid, SolidFigure& figure);
+
+// What the views need to draw with dashed or hide; once, later calls do
+// nothing.
+void PrepareHiddenEdges(SolidFigure& figure);
+
+// The principal views of `figure` at the one scale that fits its extents
+// (ExtentScale: for the block's extents, the block's scale), and its
+// pictorial views as those above draw the block. With dashed or hide,
+// PrepareHiddenEdges must have run.
+void DrawPrincipalViews(const SolidFigure& figure, HiddenMode mode);
+void IsometricView(const SolidFigure& figure, const Sight& sight = {});
+void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight = {});
+void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight = {});
+
+// CentreRefusal for the vertices of `figure`, with the arithmetic of its
+// CentralView. A picture that has a width but no height, or a height but no
+// width (a flat solid seen edge on from the centre), is a line and is drawn.
+std::string CentreRefusal(const SolidFigure& figure, Real x, Real y, Real z);

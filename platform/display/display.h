@@ -62,10 +62,17 @@ struct DrawCall {
   bool operator==(const DrawCall&) const = default;
 };
 
-// A finished picture: its pixels and the calls that drew them, in order,
-// and what it shows in words, for a display that names its picture (a
-// window's title; empty: the display's own name). All of it belongs to the
-// graphics layer and lives while graphics run.
+// The most draw calls that the graphics layer records for a display that
+// does not need every one (DisplayScreen::NeedsEveryCall): a picture of
+// more, such as a solid of thousands of edges, keeps no record at all, so
+// that millions of lines do not take tens of bytes each.
+inline constexpr size_t RecordedCallsMost = 16384;
+
+// A finished picture: its pixels and the calls that drew them, in order
+// (null when there were more than the graphics layer records for this
+// display), and what it shows in words, for a display that names its
+// picture (a window's title; empty: the display's own name). All of it
+// belongs to the graphics layer and lives while graphics run.
 struct Drawing {
   const Framebuffer* pixels = nullptr;
   const std::vector<DrawCall>* calls = nullptr;
@@ -103,6 +110,10 @@ class DisplayScreen {
   // for was not done, and why (a terminal rings its bell, a window says it
   // in its title).
   virtual void Alert(const std::string& words) { (void)words; }
+  // Whether Show draws from the record of calls (a vector file does), so
+  // that it needs every call of however large a picture; the others get the
+  // record only for pictures of at most RecordedCallsMost calls.
+  virtual bool NeedsEveryCall() const { return false; }
 };
 
 // What a driver can be asked for when it starts.

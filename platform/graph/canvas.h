@@ -9,6 +9,10 @@
 struct Canvas {
   Framebuffer fb;
   std::vector<DrawCall> log;
+  // Whether the display needs every call in `log`; else a picture of more
+  // than RecordedCallsMost calls keeps none, and `dropped` says so.
+  bool everyCall = true;
+  bool dropped = false;
   LinePattern pattern = LinePattern::Solid;
   LineWeight weight = LineWeight::Thin;
 };

@@ -162,6 +162,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
     return;
   }
   graph.screen = std::move(screen);
+  canvas.everyCall = graph.screen->NeedsEveryCall();
   canvas.log.reserve(128);  // room for a whole picture's calls
   graph.result = grOk;
   mode = 0;
@@ -204,6 +205,7 @@ void ClearDevice() {
   Canvas& canvas = TheCanvas();
   std::fill(canvas.fb.pixels.begin(), canvas.fb.pixels.end(), 0);
   canvas.log.clear();
+  canvas.dropped = false;
   graph.shown = false;
 }
 
@@ -227,6 +229,8 @@ void CloseGraph() {
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
+  canvas.everyCall = true;
+  canvas.dropped = false;
   canvas.pattern = LinePattern::Solid;
   canvas.weight = LineWeight::Thin;
   graph.failureCode = grOk;
@@ -237,7 +241,7 @@ bool GraphWait(WaitResult& result) {
   if (!graph.screen) return false;
   if (!graph.shown) {
     const Canvas& canvas = TheCanvas();
-    graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title});
+    graph.screen->Show(Drawing{&canvas.fb, canvas.dropped ? nullptr : &canvas.log, graph.title});
     graph.shown = true;
     for (const std::string& words : graph.alerts) graph.screen->Alert(words);
     graph.alerts.clear();

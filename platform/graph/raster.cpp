@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/graph/canvas.h"
 #include "platform/graph/graph.h"
@@ -13,6 +14,16 @@ Canvas canvas;
 void Plot(int x, int y) {
   if (x >= 0 && y >= 0 && x < canvas.fb.width && y < canvas.fb.height)
     canvas.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.fb.width) + static_cast<size_t>(x)] = 1;
+}
+
+void Record(DrawCall call) {
+  if (canvas.dropped) return;
+  if (!canvas.everyCall && canvas.log.size() >= RecordedCallsMost) {
+    canvas.log = {};
+    canvas.dropped = true;
+    return;
+  }
+  canvas.log.push_back(std::move(call));
 }
 
 }  // namespace
@@ -27,7 +38,7 @@ void SetLineStyle(LinePattern pattern, LineWeight weight) {
 }
 
 void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
-  canvas.log.push_back(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}, from, to, canvas.pattern, canvas.weight});
+  Record(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}, from, to, canvas.pattern, canvas.weight});
   // Step t = 0..major along the major axis; the minor coordinate at step t
   // is round(t * minor / major), halves rounded towards the far end:
   // floor((2 t minor + major) / (2 major)). Only the steps whose major
@@ -125,7 +136,7 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
 }
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
-  canvas.log.push_back(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
+  Record(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
   int left = x;
   for (char c : text) {
     const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c));

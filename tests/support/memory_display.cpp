@@ -23,6 +23,7 @@ class MemoryScreen final : public DisplayScreen {
  public:
   void Show(const Drawing& picture) override { shown.push_back(ShownPicture{*picture.calls, picture.title}); }
   void Alert(const std::string& words) override { alerts.push_back(words); }
+  bool NeedsEveryCall() const override { return true; }
   WaitResult Wait() override {
     for (;;) {
       const int key = ReadKeyCode();

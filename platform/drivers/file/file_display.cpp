@@ -41,6 +41,9 @@ class FileScreen final : public DisplayScreen {
 
   WaitResult Wait() override { return result_; }
 
+  // SVG and PDF are drawn from the record of calls; a PNG from its pixels.
+  bool NeedsEveryCall() const override { return format_ != Format::Png; }
+
  private:
   std::string Name() const { return request_.outputPath == "-" ? "standard output" : SafeText(request_.outputPath); }
 

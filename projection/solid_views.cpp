@@ -1,0 +1,248 @@
+// The views of a solid read from a file, through point sets of many rows.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <span>
+
+#include "draw/draw.h"
+#include "fit/fit.h"
+#include "projection/projection.h"
+#include "projection/transforms.h"
+
+namespace {
+
+// The rows of the work copy: 128 KiB of points at a time.
+constexpr uint32_t BlockRows = 4096;
+
+// What a view does to its rows after they are filled, in the order in which
+// the block's view routines do it.
+struct ViewSteps {
+  Transform t = nullptr;  // the view's 4 x 4
+  ViewPlace place = ViewPlace::Pictorial;
+  int move = 0;  // PrincipalColumnMove
+  bool central = false;
+};
+
+// Fills rows 1..rows of `work` with the solid's vertices from `first` on,
+// as BuildModel fills the model (w = 1.0), and takes them through `steps`:
+// the product, in a central view the perspective division (each row's w'
+// before it into w[first + i - 1], unless `w` is null), the column move, 1.0
+// in column 3 and the mirroring of its quadrant. False when a mirror found
+// no room on the heap.
+bool ProjectRows(const Polyhedron& solid, uint32_t first, uint32_t rows, WidePointSet work, const ViewSteps& steps,
+                 Real* w) {
+  for (uint32_t i = 1; i <= rows; ++i) {
+    const Point3& p = solid.vertices[first + i - 1];
+    Elem(work, i, 4) = 1.0;
+    Elem(work, i, 1) = p.x;
+    Elem(work, i, 2) = p.y;
+    Elem(work, i, 3) = p.z;
+  }
+  MultiplyWidePoints(work, rows, steps.t, 4, 4);
+  if (steps.central)
+    for (uint32_t i = 1; i <= rows; ++i) {
+      if (w) w[first + i - 1] = Elem(work, i, 4);
+      for (int j = 1; j <= 4; ++j) Elem(work, i, j) = Elem(work, i, j) / Elem(work, i, 4);
+    }
+  for (uint32_t i = 1; i <= rows; ++i) {
+    if (steps.move) Elem(work, i, steps.move) = Elem(work, i, 3);
+    Elem(work, i, 3) = 1.0;
+  }
+  return MirrorRows(work, rows, steps.place);
+}
+
+// The edges of one view, drawn from their placed ends.
+void DrawViewEdges(const SolidFigure& figure, std::span<const ScreenPoint> sp, std::span<const PicturePoint> at,
+                   std::span<const Real> w, HiddenMode mode, const Eye& eye) {
+  const std::vector<VertexPair> silhouettes = Silhouettes(figure.solid, figure.edges, eye);
+  if (mode == HiddenMode::Show) {
+    // The drawn edges are read off the faces' sides a batch at a time.
+    std::array<VertexPair, 1024> batch;
+    SideWalk walk;
+    for (size_t got; (got = NextDrawnEdges(figure.solid, figure.drawnSides, walk, batch)) > 0;)
+      DrawEdges(sp, std::span<const VertexPair>(batch.data(), got));
+    DrawEdges(sp, silhouettes);
+    return;
+  }
+  std::vector<VertexPair> edges;
+  edges.reserve(figure.drawn.size() + silhouettes.size());
+  edges.insert(edges.end(), figure.drawn.begin(), figure.drawn.end());
+  edges.insert(edges.end(), silhouettes.begin(), silhouettes.end());
+  const EdgePieces pieces = ClassifyEdges(figure.hiding, edges, eye);
+  std::vector<PictureEdge> picture(edges.size());
+  for (size_t k = 0; k < edges.size(); ++k) {
+    const uint32_t from = edges[k].from, to = edges[k].to;
+    picture[k] = PictureEdge{at[from].x, at[from].y, at[to].x, at[to].y, w.empty() ? 1.0 : w[from],
+                             w.empty() ? 1.0 : w[to]};
+  }
+  DrawEdges(sp, edges, CoverHiddenByVisible(picture, pieces), picture, mode);
+}
+
+// One view of the figure: its box, its scale (`s` for a principal view,
+// BoxScale of the box for the pictorial one), its placement, its edges.
+void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenMode mode, const Eye& eye) {
+  const Polyhedron& solid = figure.solid;
+  const auto n = static_cast<uint32_t>(solid.vertices.size());
+  WidePointSet work;
+  AllocWidePoints(work, std::min(n, BlockRows));
+  if (!work) throw std::bad_alloc();
+  struct Release {
+    WidePointSet work;
+    uint32_t rows;
+    ~Release() { FreeWidePoints(work, rows); }
+  } release{work, std::min(n, BlockRows)};
+
+  PlaneBox box;
+  for (uint32_t first = 0; first < n; first += BlockRows) {
+    const uint32_t rows = std::min(BlockRows, n - first);
+    if (!ProjectRows(solid, first, rows, work, steps, nullptr)) return;
+    ExtendBox(work, rows, box);
+  }
+  if (steps.place == ViewPlace::Pictorial) BoxScale(box, s);
+  const bool pieces = mode != HiddenMode::Show;
+  std::vector<ScreenPoint> sp(n);
+  std::vector<PicturePoint> at(pieces ? n : 0);
+  std::vector<Real> w(pieces && steps.central ? n : 0);
+  for (uint32_t first = 0; first < n; first += BlockRows) {
+    const uint32_t rows = std::min(BlockRows, n - first);
+    if (!ProjectRows(solid, first, rows, work, steps, w.empty() ? nullptr : w.data())) return;
+    if (!PlaceRows(work, rows, box, s, steps.place, sp.data() + first, pieces ? at.data() + first : nullptr)) return;
+  }
+  DrawViewEdges(figure, sp, at, w, mode, eye);
+}
+
+// The view of `steps.place` with a Transform set by `set`, released after.
+template <class Set>
+void WithTransform(Set set, ViewSteps steps, const SolidFigure& figure, Real s, HiddenMode mode, const Eye& eye) {
+  Transform t;
+  AllocMatrix(t, 4, 4);
+  if (!t) return;
+  ClearTransform(t);
+  set(t);
+  steps.t = t;
+  struct Release {
+    Transform t;
+    ~Release() { FreeMatrix(t, 4, 4); }
+  } release{t};
+  DrawView(figure, steps, s, mode, eye);
+}
+
+}  // namespace
+
+void PrepareSolidFigure(Polyhedron&& solid, SolidFigure& figure) {
+  figure = SolidFigure{};
+  figure.solid = std::move(solid);
+  FindEdges(figure.solid, figure.edges, figure.drawnSides);
+  const std::vector<Point3>& v = figure.solid.vertices;
+  Point3 low = v[0], high = v[0];
+  for (const Point3& p : v) {
+    if (p.x < low.x) low.x = p.x;
+    if (p.y < low.y) low.y = p.y;
+    if (p.z < low.z) low.z = p.z;
+    if (p.x > high.x) high.x = p.x;
+    if (p.y > high.y) high.y = p.y;
+    if (p.z > high.z) high.z = p.z;
+  }
+  figure.dx = high.x - low.x;
+  figure.dy = high.y - low.y;
+  figure.dz = high.z - low.z;
+}
+
+void PrepareHiddenEdges(SolidFigure& figure) {
+  if (figure.hidingReady) return;
+  figure.hiding = PrepareHidingFaces(figure.solid);
+  figure.drawn.resize(figure.drawnSides.count);
+  SideWalk walk;
+  NextDrawnEdges(figure.solid, figure.drawnSides, walk, figure.drawn);
+  figure.hidingReady = true;
+}
+
+void DrawPrincipalViews(const SolidFigure& figure, HiddenMode mode) {
+  Real s;
+  ExtentScale(figure.dx, figure.dy, figure.dz, s);
+  const struct {
+    ViewPlane plane;
+    ViewPlace place;
+    Eye eye;
+  } views[] = {{ViewPlane::XY, ViewPlace::XY, EyeXY()},
+               {ViewPlane::ZY, ViewPlace::ZY, EyeZY()},
+               {ViewPlane::XZ, ViewPlace::XZ, EyeXZ()}};
+  for (const auto& view : views)
+    WithTransform([&](Transform t) { SetPrincipalTransform(t, view.plane); },
+                  ViewSteps{nullptr, view.place, PrincipalColumnMove(view.plane), false}, figure, s, mode, view.eye);
+}
+
+void IsometricView(const SolidFigure& figure, const Sight& sight) {
+  WithTransform([](Transform t) { SetIsometricTransform(t); }, ViewSteps{}, figure, 0, sight.mode, sight.eye);
+}
+
+void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight) {
+  WithTransform([k](Transform t) { SetObliqueTransform(t, k); }, ViewSteps{}, figure, 0, sight.mode, sight.eye);
+}
+
+void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight) {
+  // From a centre level with the solid, what is in front means nothing.
+  const bool level = sight.mode != HiddenMode::Show && CentreLevelWithSolid(figure.solid, z);
+  const Sight drawn = level ? Sight{HiddenMode::Show, sight.eye} : sight;
+  ViewSteps steps;
+  steps.central = true;
+  WithTransform([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, 0, drawn.mode, drawn.eye);
+}
+
+std::string CentreRefusal(const SolidFigure& figure, Real x, Real y, Real z) {
+  if (z == 0.0) return CentreZeroWords;
+  // The same steps as CentralView, on a transform of our own that needs no
+  // heap.
+  Real transformRows[4][4] = {};
+  Real* transformTable[4];
+  for (int i = 0; i < 4; ++i) transformTable[i] = transformRows[i];
+  const Transform t = transformTable;
+  SetCentralTransform(t, x, y, z);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j)
+      if (!std::isfinite(Elem(t, i, j))) return CentreOverflowWords;
+  const Polyhedron& solid = figure.solid;
+  const auto n = static_cast<uint32_t>(solid.vertices.size());
+  std::vector<Real> rows(static_cast<size_t>(std::min(n, BlockRows)) * 4);
+  const WidePointSet p = rows.data();
+  const auto project = [&](uint32_t first, uint32_t count) {
+    for (uint32_t i = 1; i <= count; ++i) {
+      const Point3& v = solid.vertices[first + i - 1];
+      Elem(p, i, 1) = v.x;
+      Elem(p, i, 2) = v.y;
+      Elem(p, i, 3) = v.z;
+      Elem(p, i, 4) = 1.0;
+    }
+    MultiplyWidePoints(p, count, t, 4, 4);
+  };
+  // Every divisor first, then the divided points, as for the block.
+  for (uint32_t first = 0; first < n; first += BlockRows) {
+    const uint32_t count = std::min(BlockRows, n - first);
+    project(first, count);
+    for (uint32_t i = 1; i <= count; ++i) {
+      if (Elem(p, i, 4) == 0.0) return CentreInfinityWords;
+      // A divisor that overflowed would leave w' / w' undefined in column 4.
+      if (!std::isfinite(Elem(p, i, 4))) return CentreOverflowWords;
+    }
+  }
+  Real minU = 0, maxU = 0, minV = 0, maxV = 0;
+  for (uint32_t first = 0; first < n; first += BlockRows) {
+    const uint32_t count = std::min(BlockRows, n - first);
+    project(first, count);
+    for (uint32_t i = 1; i <= count; ++i) {
+      for (int j = 1; j <= 4; ++j) Elem(p, i, j) = Elem(p, i, j) / Elem(p, i, 4);
+      const Real u = Elem(p, i, 1), v = Elem(p, i, 2);
+      if (!std::isfinite(u) || !std::isfinite(v)) return CentreOverflowWords;
+      if (first == 0 && i == 1) minU = maxU = u, minV = maxV = v;
+      minU = std::fmin(minU, u), maxU = std::fmax(maxU, u);
+      minV = std::fmin(minV, v), maxV = std::fmax(maxV, v);
+    }
+  }
+  const Real width = maxU - minU, height = maxV - minV;
+  if (!std::isfinite(width) || !std::isfinite(height)) return CentreTooLargeWords;
+  if (width == 0.0 && height == 0.0) return CentreEdgeOnWords;
+  if ((width > 0 && !std::isfinite(LargestRoom / width)) || (height > 0 && !std::isfinite(LargestRoom / height)))
+    return CentreTooSmallWords;
+  return {};
+}
