@@ -1,4 +1,8 @@
+#include <cstdlib>
 #include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -8,6 +12,14 @@
 #include "solids/solids.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Blocks of a megabyte or more are mapped on their own and given back
+  // when freed. Left to itself the C library raises that bound after the
+  // first such block is freed, and a large solid's later steps (each view's
+  // points) would then stay behind in the heap beside the earlier ones
+  // (its edges' buckets), adding to the peak.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   ConsoleOpen();
   CommandLine line;
   std::string error;

@@ -24,8 +24,37 @@ void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const Pictur
   DrawEdges(sp, edges, pieces, picture, mode);
 }
 
+namespace {
+
+// Lines gathered into batches of 1024.
+class LineBatch {
+ public:
+  void Add(ScreenPoint from, ScreenPoint to) {
+    lines_[n_++] = LineEnds{from.x, from.y, to.x, to.y};
+    if (n_ == lines_.size()) Flush();
+  }
+  void Flush() {
+    Lines(std::span<const LineEnds>(lines_.data(), n_));
+    n_ = 0;
+  }
+
+ private:
+  std::array<LineEnds, 1024> lines_;
+  size_t n_ = 0;
+};
+
+}  // namespace
+
 void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges) {
-  for (const VertexPair& e : edges) Line(sp[e.from].x, sp[e.from].y, sp[e.to].x, sp[e.to].y);
+  LineBatch batch;
+  for (const VertexPair& e : edges) batch.Add(sp[e.from], sp[e.to]);
+  batch.Flush();
+}
+
+void DrawEdges(std::span<const ScreenPoint> sp, const Polyhedron& solid, const DrawnSides& drawn) {
+  LineBatch batch;
+  ForEachDrawnEdge(solid, drawn, [&](uint32_t from, uint32_t to) { batch.Add(sp[from], sp[to]); });
+  batch.Flush();
 }
 
 void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges, const EdgePieces& pieces,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "faces/faces.h"
 #include "model/model.h"
 #include "visibility/visibility.h"
 
@@ -39,8 +40,11 @@ double PictureFraction(const PictureEdge& edge, double t);
 void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const PictureEdge> picture, HiddenMode mode);
 
 // The same for the edges of a solid read from a file: `edges` in order,
-// their vertex numbers (from 0) indexing `sp`.
+// their vertex numbers (from 0) indexing `sp`; or the drawn edges that
+// `drawn` marks on the sides of `solid`'s faces (faces/faces.h), in their
+// order. Each is one Line, made a batch of lines at a time (Lines).
 void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges);
+void DrawEdges(std::span<const ScreenPoint> sp, const Polyhedron& solid, const DrawnSides& drawn);
 void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges, const EdgePieces& pieces,
                std::span<const PictureEdge> picture, HiddenMode mode);
 

@@ -1,6 +1,7 @@
 #include "faces/faces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -409,30 +410,12 @@ void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn) {
   }
 }
 
-size_t NextDrawnEdges(const Polyhedron& solid, const DrawnSides& drawn, SideWalk& walk, std::span<VertexPair> out) {
-  size_t n = 0;
-  const size_t faces = solid.FaceCount();
-  while (n < out.size() && walk.face < faces) {
-    const uint32_t first = solid.faceStart[walk.face], end = solid.faceStart[walk.face + 1];
-    const uint32_t c = first + walk.corner;
-    if (c >= end) {
-      ++walk.face;
-      walk.corner = 0;
-      continue;
-    }
-    if (drawn.Has(c)) out[n++] = {solid.faceVertices[c], solid.faceVertices[c + 1 < end ? c + 1 : first]};
-    ++walk.corner;
-  }
-  return n;
-}
-
 SolidEdges FindEdges(const Polyhedron& solid) {
   SolidEdges edges;
   DrawnSides drawn;
   FindEdges(solid, edges, drawn);
-  edges.drawn.resize(drawn.count);
-  SideWalk walk;
-  NextDrawnEdges(solid, drawn, walk, edges.drawn);
+  edges.drawn.reserve(drawn.count);
+  ForEachDrawnEdge(solid, drawn, [&](uint32_t from, uint32_t to) { edges.drawn.push_back({from, to}); });
   return edges;
 }
 

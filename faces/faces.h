@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -124,15 +125,23 @@ struct DrawnSides {
 // end at up to half a million vertices at a time, taken in turn.
 void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn);
 
-// Where a walk over the drawn edges stands: at the side from corner
-// `corner` of face `face` on.
-struct SideWalk {
-  uint32_t face = 0, corner = 0;
-};
-// Puts the next drawn edges from where `walk` stands into `out`, up to its
-// size, in FindEdges' order, moves `walk` past them and returns how many;
-// 0 once every one was given.
-size_t NextDrawnEdges(const Polyhedron& solid, const DrawnSides& drawn, SideWalk& walk, std::span<VertexPair> out);
+// Calls take(from, to) for each drawn edge that `drawn` marks on the sides
+// of `solid`'s faces, in FindEdges' order: the marks a word at a time, from
+// one set bit to the next, the face of each side followed along, so that a
+// walk over millions of edges costs a few instructions an edge.
+template <class Take>
+void ForEachDrawnEdge(const Polyhedron& solid, const DrawnSides& drawn, Take&& take) {
+  const uint32_t* start = solid.faceStart.data();
+  const uint32_t* corners = solid.faceVertices.data();
+  const auto entries = static_cast<uint32_t>(solid.faceVertices.size());
+  uint32_t f = 0;
+  for (uint32_t word = 0; word * 64 < entries; ++word)
+    for (uint64_t bits = drawn.bits[word]; bits != 0; bits &= bits - 1) {
+      const uint32_t c = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+      while (c >= start[f + 1]) ++f;
+      take(corners[c], corners[c + 1 < start[f + 1] ? c + 1 : start[f]]);
+    }
+}
 
 // For each face, the lowest-numbered face of the polygon that it makes with
 // the faces that continue it in one plane across their common sides (normals

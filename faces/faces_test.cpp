@@ -310,13 +310,9 @@ TEST(SolidEdgesTest, GridOfMoreSidesThanOneSliceHolds) {
   EXPECT_EQ(size_t{columns} * (rows + 1) + size_t{columns + 1} * rows - 2 * (columns + rows), edges.flat.size());
   // The first square gives its bottom and left sides to the border, its
   // right and top sides are flat; the second square's bottom is drawn.
-  std::vector<VertexPair> all(drawn.count);
-  SideWalk walk;
-  std::vector<VertexPair> chunk(7);
-  size_t n = 0;
-  for (size_t got; (got = NextDrawnEdges(grid, drawn, walk, chunk)) > 0; n += got)
-    std::copy(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), all.begin() + static_cast<std::ptrdiff_t>(n));
-  EXPECT_EQ(drawn.count, n);
+  std::vector<VertexPair> all;
+  ForEachDrawnEdge(grid, drawn, [&](uint32_t from, uint32_t to) { all.push_back({from, to}); });
+  EXPECT_EQ(drawn.count, all.size());
   EXPECT_EQ((VertexPair{at(0, 0), at(1, 0)}), all[0]);
   EXPECT_EQ((VertexPair{at(0, 1), at(0, 0)}), all[1]);
   EXPECT_EQ((VertexPair{at(1, 0), at(2, 0)}), all[2]);

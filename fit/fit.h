@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "matrix/matrix.h"
 #include "model/model.h"
@@ -79,10 +80,11 @@ bool PlacePictorial(PointSet p, ScreenPoints& sp, PicturePoints& at);
 //
 // The same fitting for a view of a solid of any number of vertices, whose
 // projected points come some rows at a time in a WidePointSet, each row's
-// plane point in columns 1 and 2 and 1.0 in column 3: every row goes first
-// through MirrorRows and ExtendBox, and then, once the whole view's box and
-// its scale are known, through MirrorRows and PlaceRows. Each step is the
-// arithmetic of its counterpart above for the 12 rows of the block.
+// plane point in columns 1 and 2 and 1.0 in column 3: each block of rows is
+// mirrored (MirrorRows) and its plane points kept; once the whole view's box
+// (ExtendBox) and its scale are known, the kept points are placed
+// (PlacePicture). Each step is the arithmetic of its counterpart above for
+// the 12 rows of the block.
 
 // Which view: its quadrant, its mirroring and its corner, as PlaceXY,
 // PlaceZY, PlaceXZ and PlacePictorial have them.
@@ -93,13 +95,15 @@ enum class ViewPlace : uint8_t { XY, ZY, XZ, Pictorial };
 bool MirrorRows(WidePointSet p, uint32_t rows, ViewPlace place);
 
 // The bounding box of a view's plane points, as LowerCorner and
-// PictorialScale measure it: it starts from the first row it is given and
+// PictorialScale measure it: it starts from the first point it is given and
 // takes only strictly smaller or greater values after it.
 struct PlaneBox {
   bool empty = true;
   Real minU = 0, minV = 0, maxU = 0, maxV = 0;
 };
-void ExtendBox(WidePointSet p, uint32_t rows, PlaneBox& box);
+// The plane points (u, v) of a view, in PicturePoint's x and y until
+// PlacePicture puts them in the picture.
+void ExtendBox(std::span<const PicturePoint> points, PlaneBox& box);
 
 // The one scale of the three principal views of a solid whose extents
 // along x, y and z are dx, dy and dz: PrincipalScale's rule, the smallest of
@@ -114,14 +118,12 @@ void ExtentScale(Real dx, Real dy, Real dz, Real& s);
 // with neither width nor height.
 void BoxScale(const PlaneBox& box, Real& s);
 
-// Places rows 1..rows of `p`, already mirrored, as the placement of `place`
-// does for a view whose mirrored points have the lower corner
-// (box.minU, box.minV), at the scale `s`: sp[i - 1] gets row i's rounded
-// screen position, and at[i - 1] (unless `at` is null) the position before
-// rounding. False when a value to round is not finite or beyond a 32-bit
-// integer (then the entries are filled in part).
-bool PlaceRows(WidePointSet p, uint32_t rows, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp,
-               PicturePoint* at);
+// Places a view's mirrored plane points, whose lower corner is
+// (box.minU, box.minV), at the scale `s`, as the placement of `place` does:
+// each point becomes its unrounded position in the picture, and sp[i] its
+// rounded one. False when a value to round is not finite or beyond a 32-bit
+// integer (then the points are placed in part).
+bool PlacePicture(std::span<PicturePoint> points, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp);
 
 // Rounds v to the nearest integer, halves away from zero, as a 32-bit
 // integer, and keeps its low 16 bits. False, with `out` untouched, when v is

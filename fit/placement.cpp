@@ -126,37 +126,38 @@ bool MirrorRows(WidePointSet p, uint32_t rows, ViewPlace place) {
   return ReflectRows(p, rows, -1.0, 1.0);
 }
 
-void ExtendBox(WidePointSet p, uint32_t rows, PlaneBox& box) {
-  for (uint32_t i = 1; i <= rows; ++i) {
-    const Real u = Elem(p, i, 1), v = Elem(p, i, 2);
+void ExtendBox(std::span<const PicturePoint> points, PlaneBox& box) {
+  for (const PicturePoint& q : points) {
     if (box.empty) {
-      box = PlaneBox{false, u, v, u, v};
+      box = PlaneBox{false, q.x, q.y, q.x, q.y};
       continue;
     }
-    if (u < box.minU) box.minU = u;
-    if (v < box.minV) box.minV = v;
-    if (u > box.maxU) box.maxU = u;
-    if (v > box.maxV) box.maxV = v;
+    if (q.x < box.minU) box.minU = q.x;
+    if (q.y < box.minV) box.minV = q.y;
+    if (q.x > box.maxU) box.maxU = q.x;
+    if (q.y > box.maxV) box.maxV = q.y;
   }
 }
 
-bool PlaceRows(WidePointSet p, uint32_t rows, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp,
-               PicturePoint* at) {
+bool PlacePicture(std::span<PicturePoint> points, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp) {
   const Real x0 = place == ViewPlace::ZY || place == ViewPlace::Pictorial ? FarX() : Near;
   const Real y0 = place == ViewPlace::XZ || place == ViewPlace::Pictorial ? FarY() : Near;
-  for (uint32_t i = 1; i <= rows; ++i) {
-    const PicturePoint q{(Elem(p, i, 1) - box.minU) * s + x0, (Elem(p, i, 2) - box.minV) * s + y0};
-    if (at) at[i - 1] = q;
-    if (!RoundToScreen(q.x, sp[i - 1].x) || !RoundToScreen(q.y, sp[i - 1].y)) return false;
+  for (size_t i = 0; i < points.size(); ++i) {
+    PicturePoint& q = points[i];
+    q = PicturePoint{(q.x - box.minU) * s + x0, (q.y - box.minV) * s + y0};
+    if (!RoundToScreen(q.x, sp[i].x) || !RoundToScreen(q.y, sp[i].y)) return false;
   }
   return true;
 }
 
 bool RoundToScreen(Real v, int16_t& out) {
-  if (!std::isfinite(v)) return false;
-  const Real r = std::round(v);
-  if (r < -2147483648.0 || r > 2147483647.0) return false;
-  const auto whole = static_cast<int32_t>(r);
+  // Exactly std::round's result where it fits 32 bits, without its call:
+  // v less its whole part is exact there.
+  if (!(v > -2147483648.5 && v < 2147483647.5)) return false;
+  auto whole = static_cast<int32_t>(v);
+  const Real fraction = v - static_cast<Real>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
   out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFFu));
   return true;
 }

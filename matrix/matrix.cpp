@@ -85,6 +85,42 @@ void FreeWidePoints(WidePointSet p, uint32_t /*rows*/) { delete[] p; }
 
 void MultiplyWidePoints(WidePointSet a, uint32_t rows, Matrix b, uint16_t inner, uint16_t cols) {
   assert(cols <= 4 && inner <= 4);
+  // The products of the views, 4 x 4 and 3 x 3, written out: the same
+  // products and sums in the same order as the loops below, without a loop
+  // or a copy of the temporary for each of millions of rows.
+  if (inner == 4 && cols == 4) {
+    Real m[4][4];
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 4; ++j) m[k][j] = Elem(b, k + 1, j + 1);
+    for (Real* r = a; r < a + static_cast<size_t>(rows) * 4; r += 4) {
+      const Real x = r[0], y = r[1], z = r[2], w = r[3];
+      for (int j = 0; j < 4; ++j) {
+        Real s = 0.0;
+        s = s + x * m[0][j];
+        s = s + y * m[1][j];
+        s = s + z * m[2][j];
+        s = s + w * m[3][j];
+        r[j] = s;
+      }
+    }
+    return;
+  }
+  if (inner == 3 && cols == 3) {
+    Real m[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) m[k][j] = Elem(b, k + 1, j + 1);
+    for (Real* r = a; r < a + static_cast<size_t>(rows) * 4; r += 4) {
+      const Real x = r[0], y = r[1], z = r[2];
+      for (int j = 0; j < 3; ++j) {
+        Real s = 0.0;
+        s = s + x * m[0][j];
+        s = s + y * m[1][j];
+        s = s + z * m[2][j];
+        r[j] = s;
+      }
+    }
+    return;
+  }
   for (uint32_t i = 1; i <= rows; ++i) {
     Real temp[4];
     for (int j = 1; j <= cols; ++j) {

@@ -81,10 +81,11 @@ std::string CentreRefusal(Real x, Real y, Real z);
 // The same views of a solid of any number of vertices (faces/polyhedron.h),
 // such as one read with --solid: the same Transforms, products, mirrors and
 // placement, widened to 32-bit counts (WidePointSet). The solid's vertices
-// go through the view a few thousand rows at a time, twice: once for the
-// box of the view's picture, which the placement and the pictorial scale
-// need whole, and once to place them. A view keeps one screen position a
-// vertex, and with dashed or hide its unrounded picture too.
+// go through the view a few thousand rows at a time; their mirrored plane
+// points are kept (16 bytes a vertex) until the view's box, which the
+// placement and the pictorial scale need whole, is known, and then placed.
+// A view keeps one screen position a vertex, and with dashed or hide its
+// unrounded picture too.
 //
 // Each view draws the solid's drawn edges (FindEdges), then the flat edges
 // that its eye sees as silhouettes (Silhouettes), with the eye of the

@@ -57,11 +57,7 @@ void DrawViewEdges(const SolidFigure& figure, std::span<const ScreenPoint> sp, s
                    std::span<const Real> w, HiddenMode mode, const Eye& eye) {
   const std::vector<VertexPair> silhouettes = Silhouettes(figure.solid, figure.edges, eye);
   if (mode == HiddenMode::Show) {
-    // The drawn edges are read off the faces' sides a batch at a time.
-    std::array<VertexPair, 1024> batch;
-    SideWalk walk;
-    for (size_t got; (got = NextDrawnEdges(figure.solid, figure.drawnSides, walk, batch)) > 0;)
-      DrawEdges(sp, std::span<const VertexPair>(batch.data(), got));
+    DrawEdges(sp, figure.solid, figure.drawnSides);
     DrawEdges(sp, silhouettes);
     return;
   }
@@ -79,8 +75,9 @@ void DrawViewEdges(const SolidFigure& figure, std::span<const ScreenPoint> sp, s
   DrawEdges(sp, edges, CoverHiddenByVisible(picture, pieces), picture, mode);
 }
 
-// One view of the figure: its box, its scale (`s` for a principal view,
-// BoxScale of the box for the pictorial one), its placement, its edges.
+// One view of the figure: its mirrored plane points, their box, its scale
+// (`s` for a principal view, BoxScale of the box for the pictorial one),
+// their placement, its edges.
 void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenMode mode, const Eye& eye) {
   const Polyhedron& solid = figure.solid;
   const auto n = static_cast<uint32_t>(solid.vertices.size());
@@ -93,22 +90,21 @@ void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenM
     ~Release() { FreeWidePoints(work, rows); }
   } release{work, std::min(n, BlockRows)};
 
-  PlaneBox box;
-  for (uint32_t first = 0; first < n; first += BlockRows) {
-    const uint32_t rows = std::min(BlockRows, n - first);
-    if (!ProjectRows(solid, first, rows, work, steps, nullptr)) return;
-    ExtendBox(work, rows, box);
-  }
-  if (steps.place == ViewPlace::Pictorial) BoxScale(box, s);
   const bool pieces = mode != HiddenMode::Show;
-  std::vector<ScreenPoint> sp(n);
-  std::vector<PicturePoint> at(pieces ? n : 0);
+  std::vector<PicturePoint> at(n);
   std::vector<Real> w(pieces && steps.central ? n : 0);
   for (uint32_t first = 0; first < n; first += BlockRows) {
     const uint32_t rows = std::min(BlockRows, n - first);
     if (!ProjectRows(solid, first, rows, work, steps, w.empty() ? nullptr : w.data())) return;
-    if (!PlaceRows(work, rows, box, s, steps.place, sp.data() + first, pieces ? at.data() + first : nullptr)) return;
+    for (uint32_t i = 1; i <= rows; ++i) at[first + i - 1] = PicturePoint{Elem(work, i, 1), Elem(work, i, 2)};
   }
+  PlaneBox box;
+  ExtendBox(at, box);
+  if (steps.place == ViewPlace::Pictorial) BoxScale(box, s);
+  std::vector<ScreenPoint> sp(n);
+  if (!PlacePicture(at, box, s, steps.place, sp.data())) return;
+  // The picture before rounding serves only what hides.
+  if (!pieces) at = {};
   DrawViewEdges(figure, sp, at, w, mode, eye);
 }
 
@@ -152,9 +148,9 @@ void PrepareSolidFigure(Polyhedron&& solid, SolidFigure& figure) {
 void PrepareHiddenEdges(SolidFigure& figure) {
   if (figure.hidingReady) return;
   figure.hiding = PrepareHidingFaces(figure.solid);
-  figure.drawn.resize(figure.drawnSides.count);
-  SideWalk walk;
-  NextDrawnEdges(figure.solid, figure.drawnSides, walk, figure.drawn);
+  figure.drawn.reserve(figure.drawnSides.count);
+  ForEachDrawnEdge(figure.solid, figure.drawnSides,
+                   [&](uint32_t from, uint32_t to) { figure.drawn.push_back({from, to}); });
   figure.hidingReady = true;
 }
 

@@ -66,7 +66,7 @@ struct DrawCall {
 // does not need every one (DisplayScreen::NeedsEveryCall): a picture of
 // more, such as a solid of thousands of edges, keeps no record at all, so
 // that millions of lines do not take tens of bytes each.
-inline constexpr size_t RecordedCallsMost = 16384;
+inline constexpr size_t RecordedCallsMost = 4096;
 
 // A finished picture: its pixels and the calls that drew them, in order
 // (null when there were more than the graphics layer records for this

@@ -95,6 +95,16 @@ int16_t GetMaxY();
 // would set there.
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
+// The ends of one line, for Lines.
+struct LineEnds {
+  int16_t x1, y1, x2, y2;
+};
+
+// Draws each of `lines` in order as Line draws it, and records each as the
+// Line call it is: the same pixels and the same record, without a call for
+// each of the millions of short lines of a large solid.
+void Lines(std::span<const LineEnds> lines);
+
 // The pattern and weight of the lines drawn from now on (display.h). A
 // screen starts with solid, thin lines.
 void SetLineStyle(LinePattern pattern, LineWeight weight);

@@ -16,14 +16,20 @@ void Plot(int x, int y) {
     canvas.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.fb.width) + static_cast<size_t>(x)] = 1;
 }
 
-void Record(DrawCall call) {
-  if (canvas.dropped) return;
+// The caller tests `canvas.dropped` first, so that a picture of millions of
+// lines does not make a call it will not keep; kept out of line, away from
+// the drawing of those lines.
+[[gnu::noinline]] void Record(DrawCall call) {
   if (!canvas.everyCall && canvas.log.size() >= RecordedCallsMost) {
     canvas.log = {};
     canvas.dropped = true;
     return;
   }
   canvas.log.push_back(std::move(call));
+}
+
+[[gnu::noinline]] void RecordLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
+  Record(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}, from, to, canvas.pattern, canvas.weight});
 }
 
 }  // namespace
@@ -37,8 +43,75 @@ void SetLineStyle(LinePattern pattern, LineWeight weight) {
   canvas.weight = weight;
 }
 
+namespace {
+
+// Whole solid lines with both ends on the screen, drawn as LinePart's steps
+// draw them but without their clipping: the millions of short lines of a
+// solid of many edges. A line of at most two steps is its ends, in every
+// pattern. What it needs of the canvas is read once, as the stores into the
+// pixels could change anything of it for all the compiler knows.
+class PlainLines {
+ public:
+  PlainLines()
+      : width_(static_cast<unsigned>(canvas.fb.width)),
+        height_(static_cast<unsigned>(canvas.fb.height)),
+        pixels_(canvas.fb.pixels.data()),
+        solid_(canvas.pattern == LinePattern::Solid) {}
+
+  // False, with nothing drawn, for any other line.
+  bool Draw(int x1, int y1, int x2, int y2) const {
+    if (static_cast<unsigned>(x1) >= width_ || static_cast<unsigned>(x2) >= width_ ||
+        static_cast<unsigned>(y1) >= height_ || static_cast<unsigned>(y2) >= height_)
+      return false;
+    const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+    if (!solid_ && (ax > 1 || ay > 1)) return false;
+    const bool alongX = ax >= ay;
+    const int steps = alongX ? ax : ay, across = alongX ? ay : ax;
+    const auto rowBytes = static_cast<ptrdiff_t>(width_);
+    const ptrdiff_t stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? rowBytes : -rowBytes;
+    const ptrdiff_t along = alongX ? stepX : stepY, aside = alongX ? stepY : stepX;
+    uint8_t* px = pixels_ + static_cast<ptrdiff_t>(y1) * rowBytes + x1;
+    for (int t = 0, r = steps; t <= steps; ++t) {
+      *px = 1;
+      px += along;
+      r += 2 * across;
+      if (r >= 2 * steps) {
+        r -= 2 * steps;
+        px += aside;
+      }
+    }
+    return true;
+  }
+
+ private:
+  unsigned width_, height_;
+  uint8_t* pixels_;
+  bool solid_;
+};
+
+void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to);
+
+}  // namespace
+
 void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
-  Record(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}, from, to, canvas.pattern, canvas.weight});
+  if (!canvas.dropped) RecordLine(x1, y1, x2, y2, from, to);
+  if (from <= 0.0 && to >= 1.0 && PlainLines().Draw(x1, y1, x2, y2)) return;
+  DrawPart(x1, y1, x2, y2, from, to);
+}
+
+void Lines(std::span<const LineEnds> lines) {
+  for (const LineEnds& l : lines) {
+    if (canvas.dropped) break;
+    RecordLine(l.x1, l.y1, l.x2, l.y2, 0.0, 1.0);
+  }
+  const PlainLines plain;
+  for (const LineEnds& l : lines)
+    if (!plain.Draw(l.x1, l.y1, l.x2, l.y2)) DrawPart(l.x1, l.y1, l.x2, l.y2, 0.0, 1.0);
+}
+
+namespace {
+
+void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
   // Step t = 0..major along the major axis; the minor coordinate at step t
   // is round(t * minor / major), halves rounded towards the far end:
   // floor((2 t minor + major) / (2 major)). Only the steps whose major
@@ -135,8 +208,10 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
   }
 }
 
+}  // namespace
+
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
-  Record(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
+  if (!canvas.dropped) Record(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
   int left = x;
   for (char c : text) {
     const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c));
