@@ -25,7 +25,7 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// Finds the screen and how its depth is laid out in images.
+// Finds the screen and how the server stores a 1-bit image.
 bool InspectScreen(X11Link& link, int number, StartFailure& failure) {
   const XcbCalls& x = *link.x;
   link.setup = x.get_setup(link.c);
@@ -37,18 +37,15 @@ bool InspectScreen(X11Link& link, int number, StartFailure& failure) {
                 failure);
   for (int i = 0; i < number; ++i) x.screen_next(&it);
   link.screen = it.data;
-  const xcb_format_t* formats = x.setup_pixmap_formats(link.setup);
-  const int count = x.setup_pixmap_formats_length(link.setup);
-  for (int i = 0; i < count; ++i)
-    if (formats[i].depth == link.screen->root_depth) {
-      link.bitsPerPixel = formats[i].bits_per_pixel;
-      link.scanlinePad = formats[i].scanline_pad;
-    }
-  const int bpp = link.bitsPerPixel;
-  if ((bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) || link.scanlinePad % 8 != 0)
+  const xcb_setup_t& s = *link.setup;
+  link.bitmap = BitmapLayout{s.bitmap_format_scanline_unit, s.bitmap_format_scanline_pad,
+                             s.bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST,
+                             s.image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST};
+  if (!ValidBitmapLayout(link.bitmap))
     return Fail(StartFailure::Failed,
-                "the X screen at " + link.named + " is " + std::to_string(link.screen->root_depth) + " bits deep (" +
-                    std::to_string(bpp) + " bits a pixel), which this program cannot draw on",
+                "the window system at " + link.named + " stores images in " +
+                    std::to_string(link.bitmap.unit) + "-bit units padded to " + std::to_string(link.bitmap.pad) +
+                    " bits, which the X protocol does not allow",
                 failure);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/display/window_size.h"
 #include "platform/display/window_system.h"
 #include "platform/drivers/x11/x11.h"
+#include "platform/drivers/x11/x11_bitmap.h"
 #include "platform/drivers/x11/x11_connection.h"
 #include "platform/drivers/x11/x11_keys.h"
 #include "platform/terminal/environment.h"
@@ -23,9 +24,9 @@
 namespace {
 
 constexpr char Name[] = "projections";
-// The picture goes to the server a band of rows at a time, so that the
-// window's pixels are never all held here at once.
-constexpr size_t BandBytes = 64 * 1024;
+// The picture goes to the server a band of rows at a time, so that its
+// bits are never all held here at once.
+constexpr size_t BandBytes = 16 * 1024;
 constexpr size_t PutImageHeaderBytes = 24;
 
 enum Atom { WmProtocols, WmDeleteWindow, NetWmName, Utf8String, NetWorkarea, AtomCount };
@@ -36,8 +37,8 @@ constexpr const char* AtomNames[AtomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW"
 // large window's pixmap refuses them, and the window then shows its ground
 // colour instead of ending the program.
 bool IsPaintingRequest(uint8_t major) {
-  return major == XCB_CREATE_PIXMAP || major == XCB_PUT_IMAGE || major == XCB_CHANGE_WINDOW_ATTRIBUTES ||
-         major == XCB_CLEAR_AREA || major == XCB_FREE_PIXMAP;
+  return major == XCB_CREATE_PIXMAP || major == XCB_POLY_FILL_RECTANGLE || major == XCB_PUT_IMAGE ||
+         major == XCB_CHANGE_WINDOW_ATTRIBUTES || major == XCB_CLEAR_AREA || major == XCB_FREE_PIXMAP;
 }
 
 // The window system is gone, or has taken the window away: there is no
@@ -50,9 +51,10 @@ bool IsPaintingRequest(uint8_t major) {
 
 struct Window {
   xcb_window_t id = 0;
-  xcb_gcontext_t gc = 0;
+  xcb_gcontext_t gc = 0;        // the drawing colour on the ground: a 1-bit image's set and clear bits
+  xcb_gcontext_t groundGc = 0;  // the ground alone, for the room around the picture
   xcb_atom_t atoms[AtomCount] = {};
-  PixelFormat format;
+  uint32_t ink = 0, ground = 0;  // the screen's pixel values of the two colours
   int width = 0, height = 0;
 };
 
@@ -213,33 +215,37 @@ class X11Screen final : public DisplayScreen {
     std::free(reply);
   }
 
-  size_t RowBytes(int width) const {
-    const size_t pad = static_cast<size_t>(link_.scanlinePad);
-    const size_t bits = static_cast<size_t>(width) * static_cast<size_t>(link_.bitsPerPixel);
-    return (bits + pad - 1) / pad * pad / 8;
-  }
-
   // Paints the picture at the window's present size into a new pixmap and
-  // makes it the window's background.
+  // makes it the window's background: the ground, then the picture's
+  // rectangle as a 1-bit image that the server paints in the window's two
+  // colours, a band of rows to a request.
   void Paint() {
     window_.width = width_;
     window_.height = height_;
     if (!picture_.pixels || width_ <= 0 || height_ <= 0) return;
-    const size_t stride = RowBytes(width_);
+    const Framebuffer& fb = *picture_.pixels;
+    const PictureRect place = PlacePicture(width_, height_, fb.width, fb.height);
+    const size_t stride = BitmapRowBytes(place.width, link_.bitmap);
     const size_t largest = static_cast<size_t>(link_.setup->maximum_request_length) * 4 - PutImageHeaderBytes;
-    if (stride > largest) return;  // a row wider than one request can carry: the ground colour shows
-    const int rows = static_cast<int>(std::clamp<size_t>(std::min(BandBytes, largest) / stride, 1, static_cast<size_t>(height_)));
+    if (stride == 0 || stride > largest) return;  // nothing to show, or a row wider than a request: the ground shows
+    const int rows =
+        static_cast<int>(std::clamp<size_t>(std::min(BandBytes, largest) / stride, 1, static_cast<size_t>(place.height)));
     band_.resize(static_cast<size_t>(rows) * stride);
     xcb_connection_t* c = link_.c;
     const xcb_pixmap_t pixmap = x_.generate_id(c);
-    const uint8_t depth = link_.screen->root_depth;
     const auto w = static_cast<uint16_t>(width_), h = static_cast<uint16_t>(height_);
-    x_.create_pixmap(c, depth, pixmap, window_.id, w, h);
-    for (int y = 0; y < height_; y += rows) {
-      const int n = std::min(rows, height_ - y);
-      PaintWindowRows(*picture_.pixels, width_, height_, window_.format, y, n, band_.data(), stride);
-      x_.put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, window_.gc, w, static_cast<uint16_t>(n), 0,
-                   static_cast<int16_t>(y), 0, depth, static_cast<uint32_t>(static_cast<size_t>(n) * stride), band_.data());
+    x_.create_pixmap(c, link_.screen->root_depth, pixmap, window_.id, w, h);
+    if (place.width < width_ || place.height < height_) {
+      const xcb_rectangle_t all = {0, 0, w, h};
+      x_.poly_fill_rectangle(c, pixmap, window_.groundGc, 1, &all);
+    }
+    const int end = place.y + place.height;
+    for (int y = place.y; y < end; y += rows) {
+      const int n = std::min(rows, end - y);
+      PaintBitmapRows(fb, width_, height_, link_.bitmap, y, n, band_.data(), stride, scratch_);
+      x_.put_image(c, XCB_IMAGE_FORMAT_XY_BITMAP, pixmap, window_.gc, static_cast<uint16_t>(place.width),
+                   static_cast<uint16_t>(n), static_cast<int16_t>(place.x), static_cast<int16_t>(y), 0, 1,
+                   static_cast<uint32_t>(static_cast<size_t>(n) * stride), band_.data());
     }
     x_.change_window_attributes(c, window_.id, XCB_CW_BACK_PIXMAP, &pixmap);
     if (mapped_) x_.clear_area(c, 0, window_.id, 0, 0, 0, 0);
@@ -258,6 +264,7 @@ class X11Screen final : public DisplayScreen {
   int perKeycode_ = 0;
   std::vector<uint32_t> syms_;
   std::vector<uint8_t> band_;
+  std::vector<uint8_t> scratch_;
   Drawing picture_;
 };
 
@@ -346,21 +353,22 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
                     std::to_string(usableHeight) + " pixels usable) is too small for the drawing",
                 failure);
 
-  window.format.bytesPerPixel = link.bitsPerPixel / 8;
-  window.format.mostSignificantFirst = link.setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-  window.format.ink = request.invert ? screen.black_pixel : screen.white_pixel;
-  window.format.ground = request.invert ? screen.white_pixel : screen.black_pixel;
+  window.ink = request.invert ? screen.black_pixel : screen.white_pixel;
+  window.ground = request.invert ? screen.white_pixel : screen.black_pixel;
   window.width = size.pictureWidth * size.scale;
   window.height = size.pictureHeight * size.scale;
   window.id = x.generate_id(c);
-  const uint32_t values[] = {window.format.ground, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE |
+  const uint32_t values[] = {window.ground, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE |
                                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   x.create_window(c, XCB_COPY_FROM_PARENT, window.id, screen.root, 0, 0, static_cast<uint16_t>(window.width),
                   static_cast<uint16_t>(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   Describe(link, window);
   window.gc = x.generate_id(c);
-  x.create_gc(c, window.gc, window.id, 0, nullptr);
+  const uint32_t colours[] = {window.ink, window.ground};
+  x.create_gc(c, window.gc, window.id, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, colours);
+  window.groundGc = x.generate_id(c);
+  x.create_gc(c, window.groundGc, window.id, XCB_GC_FOREGROUND, &window.ground);
 
   // One more round trip tells whether the server took all of it.
   std::string why;
