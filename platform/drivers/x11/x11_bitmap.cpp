@@ -1,14 +1,17 @@
 #include "platform/drivers/x11/x11_bitmap.h"
 
 #include <algorithm>
+#include <tuple>
+#include <bit>
 #include <cstring>
 
 namespace {
 
 // Eight pixels, a byte each, the first in the lowest byte of the result.
 uint64_t Load8(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;
 }
 
@@ -17,6 +20,33 @@ uint64_t Load8(const uint8_t* p) {
 // of the product, and no two terms share a bit, so nothing carries.
 constexpr uint64_t LeastFirst = 0x0102040810204080ull;
 constexpr uint64_t MostFirst = 0x8040201008040201ull;
+
+// Any strict order of calls, so that equal calls sort together.
+bool CallBefore(const DrawCall& a, const DrawCall& b) {
+  return std::tie(a.kind, a.x1, a.y1, a.x2, a.y2, a.text) < std::tie(b.kind, b.x1, b.y1, b.x2, b.y2, b.text);
+}
+
+// A rectangle by its inclusive corners, empty while left > right.
+struct Corners {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  void Add(int x0, int y0, int x1, int y1, int width, int height) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width - 1), y1 = std::min(y1, height - 1);
+    if (x0 > x1 || y0 > y1) return;
+    if (right < left) {
+      *this = Corners{x0, y0, x1, y1};
+      return;
+    }
+    left = std::min(left, x0), top = std::min(top, y0), right = std::max(right, x1), bottom = std::max(bottom, y1);
+  }
+};
+
+void AddCall(Corners& c, const DrawCall& call, int width, int height) {
+  if (call.kind == DrawCall::LineCall)
+    c.Add(std::min(call.x1, call.x2), std::min(call.y1, call.y2), std::max(call.x1, call.x2),
+          std::max(call.y1, call.y2), width, height);
+  else if (!call.text.empty())
+    c.Add(call.x1, call.y1, call.x1 + 8 * static_cast<int>(call.text.size()) - 1, call.y1 + 7, width, height);
+}
 
 }  // namespace
 
@@ -39,7 +69,8 @@ void PackBitmapRow(const uint8_t* pixels, int count, const BitmapLayout& layout,
   if (const int rest = std::max(count, 0) % 8) {
     uint8_t b = 0;
     for (int i = 0; i < rest; ++i)
-      if (pixels[8 * whole + static_cast<size_t>(i)]) b |= static_cast<uint8_t>(layout.leastBitFirst ? 1u << i : 0x80u >> i);
+      if (pixels[8 * whole + static_cast<size_t>(i)])
+        b |= static_cast<uint8_t>(layout.leastBitFirst ? 1u << i : 0x80u >> i);
     out[done++] = b;
   }
   std::memset(out + done, 0, bytes - done);
@@ -52,45 +83,70 @@ void PackBitmapRow(const uint8_t* pixels, int count, const BitmapLayout& layout,
   }
 }
 
-void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, const BitmapLayout& layout, int firstRow,
-                     int rowCount, uint8_t* out, size_t stride, std::vector<uint8_t>& scratch) {
+void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, const BitmapLayout& layout,
+                     const PictureRect& area, uint8_t* out, size_t stride, std::vector<uint8_t>& scratch) {
   const PictureRect place = PlacePicture(windowWidth, windowHeight, fb.width, fb.height);
-  if (place.width <= 0 || place.height <= 0) return;
-  const size_t rowBytes = BitmapRowBytes(place.width, layout);
+  if (place.width <= 0 || place.height <= 0 || area.width <= 0) return;
+  const size_t rowBytes = BitmapRowBytes(area.width, layout);
   // A whole scale, as PaintWindowRows enlarges: each picture pixel a block
   // of scale x scale window pixels.
   const bool enlarged = place.width >= fb.width;
   const int scale = enlarged ? place.width / fb.width : 0;
+  const int left = area.x - place.x;  // the area's first column in the picture's rectangle
   const uint8_t* previous = nullptr;  // the row packed last, when it shows the same picture row
   int previousSource = -1;
-  for (int i = 0; i < rowCount; ++i) {
-    const int py = firstRow + i - place.y;
-    if (py < 0 || py >= place.height) continue;
+  for (int i = 0; i < area.height; ++i) {
+    const int y = area.y + i;
     uint8_t* row = out + static_cast<size_t>(i) * stride;
     if (!enlarged) {
       // Shrunk: rare (a window smaller than the picture), painted as every
       // window paints it, a byte a pixel, then packed.
       scratch.resize(static_cast<size_t>(windowWidth));
-      PaintWindowRows(fb, windowWidth, windowHeight, PixelFormat{1, false, 1, 0}, firstRow + i, 1, scratch.data(),
-                      scratch.size());
-      PackBitmapRow(scratch.data() + place.x, place.width, layout, row);
+      PaintWindowRows(fb, windowWidth, windowHeight, PixelFormat{1, false, 1, 0}, y, 1, scratch.data(), scratch.size());
+      PackBitmapRow(scratch.data() + area.x, area.width, layout, row);
       continue;
     }
-    const int source = py / scale;
+    const int source = (y - place.y) / scale;
     if (previous && source == previousSource) {
       std::memcpy(row, previous, rowBytes);
     } else {
       const uint8_t* pixels = fb.pixels.data() + static_cast<size_t>(source) * static_cast<size_t>(fb.width);
-      if (scale > 1) {
-        scratch.resize(static_cast<size_t>(place.width));
-        for (int c = 0; c < fb.width; ++c)
-          std::memset(scratch.data() + static_cast<size_t>(c) * static_cast<size_t>(scale), pixels[c] != 0,
-                      static_cast<size_t>(scale));
+      if (scale == 1) {
+        pixels += left;
+      } else {
+        scratch.resize(static_cast<size_t>(area.width));
+        int from = left / scale, within = left % scale;  // the picture pixel under the area's first column
+        for (int c = 0; c < area.width; c += scale - within, ++from, within = 0)
+          std::memset(scratch.data() + c, pixels[from] != 0,
+                      static_cast<size_t>(std::min(scale - within, area.width - c)));
         pixels = scratch.data();
       }
-      PackBitmapRow(pixels, place.width, layout, row);
+      PackBitmapRow(pixels, area.width, layout, row);
     }
     previous = row;
     previousSource = source;
   }
+}
+
+PictureRect ChangedByCalls(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after, int width,
+                           int height) {
+  std::vector<const DrawCall*> a, b;
+  for (const DrawCall& c : before) a.push_back(&c);
+  for (const DrawCall& c : after) b.push_back(&c);
+  auto order = [](const DrawCall* x, const DrawCall* y) { return CallBefore(*x, *y); };
+  std::sort(a.begin(), a.end(), order);
+  std::sort(b.begin(), b.end(), order);
+  Corners c;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && CallBefore(*a[i], *b[j]))) {
+      AddCall(c, *a[i++], width, height);
+    } else if (i == a.size() || CallBefore(*b[j], *a[i])) {
+      AddCall(c, *b[j++], width, height);
+    } else {
+      ++i, ++j;  // made by both
+    }
+  }
+  if (c.right < c.left) return PictureRect{};
+  return PictureRect{c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1};
 }

@@ -33,13 +33,21 @@ size_t BitmapRowBytes(int width, const BitmapLayout& layout);
 // BitmapRowBytes(count) bytes; the bits past the last pixel are 0.
 void PackBitmapRow(const uint8_t* pixels, int count, const BitmapLayout& layout, uint8_t* out);
 
-// Rows [firstRow, firstRow + rowCount) of the rectangle where
+// The pixels of `area`, a rectangle of window pixels inside the one where
 // PlacePicture puts `fb` in a window of windowWidth x windowHeight, as the
-// window shows them: as many pixels a row as the rectangle is wide, the
-// picture enlarged or shrunk as PaintWindowRows does it, each row `stride`
-// bytes after the one before, the first at `out`. Rows are window rows (the
-// rectangle's top row is its y); those outside the rectangle are left
-// alone. The framebuffer's pixels are 0 or 1, as its contract says.
-// `scratch` is working room, kept by the caller from call to call.
-void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, const BitmapLayout& layout, int firstRow,
-                     int rowCount, uint8_t* out, size_t stride, std::vector<uint8_t>& scratch);
+// window shows them (the picture enlarged or shrunk as PaintWindowRows does
+// it): area.height rows of area.width pixels, top row first, each row
+// `stride` bytes after the one before, the first at `out`. The
+// framebuffer's pixels are 0 or 1, as its contract says. `scratch` is
+// working room, kept by the caller from call to call.
+void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, const BitmapLayout& layout,
+                     const PictureRect& area, uint8_t* out, size_t stride, std::vector<uint8_t>& scratch);
+
+// Where two pictures drawn on the same cleared screen of width x height
+// pixels can differ: the smallest rectangle of picture pixels around every
+// call of one that the other does not make as well (a line within its ends,
+// a text within its cells, each cut to the screen). Each picture's pixels
+// are those its calls light, so no pixel outside it differs. Empty (0 x 0)
+// when both make the same calls, in any order.
+PictureRect ChangedByCalls(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after, int width,
+                           int height);

@@ -1,6 +1,7 @@
 // The window's 1-bit image against the X protocol's definition of a
 // bitmap's layout, worked out bit by bit, and against the window painting
-// that every window driver shares.
+// that every window driver shares; the part of a picture that a redraw
+// changes, worked out by hand.
 #include "platform/drivers/x11/x11_bitmap.h"
 
 #include <gtest/gtest.h>
@@ -110,17 +111,20 @@ TEST(Bitmap, LayoutsThatTheProtocolDoesNotDefineAreTold) {
 Framebuffer Pattern(int w, int h) {
   Framebuffer fb;
   fb.Resize(w, h);
-  for (int x = 0; x < w; ++x) fb.pixels[static_cast<size_t>(h / 3) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
-  for (int y = 0; y < h; ++y) fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(w / 5)] = 1;
+  auto at = [&fb](int x, int y) -> uint8_t& {
+    return fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.width) + static_cast<size_t>(x)];
+  };
+  for (int x = 0; x < w; ++x) at(x, h / 3) = 1;
+  for (int y = 0; y < h; ++y) at(w / 5, y) = 1;
   unsigned s = 3;
   for (int i = 0; i < w * h / 7; ++i) fb.pixels[((s = s * 1103515245u + 12345u) >> 8) % fb.pixels.size()] = 1;
   return fb;
 }
 
-// The bitmap's rows are the rectangle of the picture in the window's own
-// painting, a byte a pixel, packed as the protocol says; painted all at
-// once or in bands of any height, even bands that split the rows that
-// repeat one picture row.
+// The bitmap's rows are the window's own painting of the picture, a byte a
+// pixel, packed as the protocol says: the picture's whole rectangle, all at
+// once or in bands of any height (even bands that split the rows that
+// repeat one picture row), and any part of it.
 TEST(Bitmap, RowsAreTheWindowsPaintingOfThePictureAtEverySize) {
   const Framebuffer fb = Pattern(45, 31);
   const struct {
@@ -136,41 +140,92 @@ TEST(Bitmap, RowsAreTheWindowsPaintingOfThePictureAtEverySize) {
     for (const BitmapLayout& l : layouts) {
       SCOPED_TRACE(std::string(size.name) + ", " + Name(l));
       const PictureRect place = PlacePicture(size.w, size.h, fb.width, fb.height);
-      const size_t stride = BitmapRowBytes(place.width, l);
       std::vector<uint8_t> painted(static_cast<size_t>(size.w) * static_cast<size_t>(size.h));
       PaintWindowRows(fb, size.w, size.h, PixelFormat{1, false, 1, 0}, 0, size.h, painted.data(),
                       static_cast<size_t>(size.w));
-      std::vector<uint8_t> expected;
-      for (int y = place.y; y < place.y + place.height; ++y) {
-        const auto from = painted.begin() + static_cast<long>(y) * size.w + place.x;
-        const std::vector<uint8_t> row = ReferenceRow(std::vector<uint8_t>(from, from + place.width), l);
-        expected.insert(expected.end(), row.begin(), row.end());
-      }
+      // The rows of `area` as the reference packs them.
+      auto expected = [&](const PictureRect& area) {
+        std::vector<uint8_t> rows;
+        for (int y = area.y; y < area.y + area.height; ++y) {
+          const auto from = painted.begin() + static_cast<long>(y) * size.w + area.x;
+          const std::vector<uint8_t> row = ReferenceRow(std::vector<uint8_t>(from, from + area.width), l);
+          rows.insert(rows.end(), row.begin(), row.end());
+        }
+        return rows;
+      };
+      const size_t stride = BitmapRowBytes(place.width, l);
       for (int band : {place.height, 1, 2, 5}) {
-        std::vector<uint8_t> rows(expected.size(), 0xEE), scratch;
+        std::vector<uint8_t> rows(stride * static_cast<size_t>(place.height), 0xEE), scratch;
         for (int y = place.y; y < place.y + place.height; y += band)
-          PaintBitmapRows(fb, size.w, size.h, l, y, std::min(band, place.y + place.height - y),
+          PaintBitmapRows(fb, size.w, size.h, l, {place.x, y, place.width, std::min(band, place.y + place.height - y)},
                           rows.data() + static_cast<size_t>(y - place.y) * stride, stride, scratch);
-        EXPECT_EQ(expected, rows) << "in bands of " << band << " rows";
+        EXPECT_EQ(expected(place), rows) << "in bands of " << band << " rows";
+      }
+      unsigned s = 11;
+      for (int k = 0; k < 20; ++k) {
+        auto pick = [&s](int n) {
+          return static_cast<int>(((s = s * 1103515245u + 12345u) >> 16) % static_cast<unsigned>(n));
+        };
+        PictureRect area;
+        area.x = place.x + pick(place.width);
+        area.y = place.y + pick(place.height);
+        area.width = 1 + pick(place.x + place.width - area.x);
+        area.height = 1 + pick(place.y + place.height - area.y);
+        const size_t areaStride = BitmapRowBytes(area.width, l);
+        std::vector<uint8_t> rows(areaStride * static_cast<size_t>(area.height), 0xEE), scratch;
+        PaintBitmapRows(fb, size.w, size.h, l, area, rows.data(), areaStride, scratch);
+        EXPECT_EQ(expected(area), rows) << area.width << " x " << area.height << " at " << area.x << ", " << area.y;
       }
     }
 }
 
-// Rows outside the picture's rectangle are not the bitmap's: nothing is
-// written for them.
-TEST(Bitmap, RowsAboveAndBelowThePictureAreLeftAlone) {
-  const Framebuffer fb = Pattern(20, 10);
-  const BitmapLayout l;
-  const PictureRect place = PlacePicture(20, 30, 20, 10);
-  ASSERT_EQ(10, place.y);
-  const size_t stride = BitmapRowBytes(20, l);
-  std::vector<uint8_t> rows(30 * stride, 0xEE), scratch;
-  PaintBitmapRows(fb, 20, 30, l, 0, 30, rows.data(), stride, scratch);
-  for (int y = 0; y < 30; ++y) {
-    const bool inside = y >= 10 && y < 20;
-    if (inside) continue;
-    for (size_t b = 0; b < stride; ++b) EXPECT_EQ(0xEE, rows[static_cast<size_t>(y) * stride + b]) << "row " << y;
+DrawCall LineOf(int x1, int y1, int x2, int y2) {
+  return DrawCall{DrawCall::LineCall, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                  static_cast<int16_t>(y2), {}};
+}
+
+DrawCall TextOf(int x, int y, const char* text) {
+  return DrawCall{DrawCall::TextCall, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, text};
+}
+
+// The rectangles worked out by hand from the calls' ends and cells, on a
+// screen of 100 x 80.
+TEST(ChangedByCalls, AroundTheCallsThatOnlyOnePictureMakes) {
+  const std::vector<DrawCall> base = {LineOf(0, 0, 99, 0), LineOf(10, 10, 10, 70), TextOf(20, 60, "AB")};
+  const struct {
+    const char* name;
+    std::vector<DrawCall> after;
+    PictureRect expected;
+  } cases[] = {
+      {"the same calls", base, {}},
+      {"the same calls in another order", {base[2], base[0], base[1]}, {}},
+      {"a line added, its ends either way round",
+       {base[0], base[1], base[2], LineOf(50, 40, 30, 20)},
+       {30, 20, 21, 21}},
+      {"a line taken away", {base[0], base[2]}, {10, 10, 1, 61}},
+      // "AB" at (20, 60) is 16 x 8; "ABC" at (20, 60) 24 x 8: the larger.
+      {"a text changed", {base[0], base[1], TextOf(20, 60, "ABC")}, {20, 60, 24, 8}},
+      // The old line (10, 10)-(10, 70) and the new one (90, 5)-(95, 15).
+      {"a line moved", {base[0], LineOf(95, 15, 90, 5), base[2]}, {10, 5, 86, 66}},
+      {"a line added partly off the screen", {base[0], base[1], base[2], LineOf(-50, 75, 150, 200)}, {0, 75, 100, 5}},
+      {"a line added wholly off the screen", {base[0], base[1], base[2], LineOf(-50, -5, -10, -40)}, {}},
+      {"a text added at the right edge", {base[0], base[1], base[2], TextOf(96, 0, "xyz")}, {96, 0, 4, 8}},
+      {"an empty text added", {base[0], base[1], base[2], TextOf(5, 5, "")}, {}},
+      {"everything new", {}, {0, 0, 100, 71}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, ChangedByCalls(base, c.after, 100, 80)) << c.name;
+    EXPECT_EQ(c.expected, ChangedByCalls(c.after, base, 100, 80)) << c.name << ", the other way round";
   }
+}
+
+// A call made twice lights no more than made once, but a change in how
+// many times is still a change of calls: the rectangle may only be too
+// large, never too small.
+TEST(ChangedByCalls, ACallMadeTwiceCountsAsAnotherCall) {
+  const std::vector<DrawCall> once = {LineOf(1, 2, 3, 4)}, twice = {LineOf(1, 2, 3, 4), LineOf(1, 2, 3, 4)};
+  EXPECT_EQ((PictureRect{1, 2, 3, 3}), ChangedByCalls(once, twice, 10, 10));
+  EXPECT_EQ(PictureRect{}, ChangedByCalls(twice, twice, 10, 10));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ bool FindAll(void* lib, XcbCalls& x, std::string& missing) {
   PROJECTIONS_XCB_CALL(free_pixmap);
   PROJECTIONS_XCB_CALL(create_gc);
   PROJECTIONS_XCB_CALL(put_image);
+  PROJECTIONS_XCB_CALL(copy_area);
   PROJECTIONS_XCB_CALL(poly_fill_rectangle);
   PROJECTIONS_XCB_CALL(clear_area);
   PROJECTIONS_XCB_CALL(get_keyboard_mapping);

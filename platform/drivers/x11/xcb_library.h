@@ -32,6 +32,7 @@ struct XcbCalls {
   decltype(&xcb_free_pixmap) free_pixmap;
   decltype(&xcb_create_gc) create_gc;
   decltype(&xcb_put_image) put_image;
+  decltype(&xcb_copy_area) copy_area;
   decltype(&xcb_poly_fill_rectangle) poly_fill_rectangle;
   decltype(&xcb_clear_area) clear_area;
   decltype(&xcb_get_keyboard_mapping) get_keyboard_mapping;
