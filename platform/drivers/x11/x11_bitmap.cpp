@@ -130,9 +130,14 @@ void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, c
 
 PictureRect ChangedByCalls(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after, int width,
                            int height) {
+  // Pictures drawn one after another mostly begin and end with the same
+  // calls in the same order; only those in between are sorted.
+  size_t first = 0, endBefore = before.size(), endAfter = after.size();
+  while (first < endBefore && first < endAfter && before[first] == after[first]) ++first;
+  while (endBefore > first && endAfter > first && before[endBefore - 1] == after[endAfter - 1]) --endBefore, --endAfter;
   std::vector<const DrawCall*> a, b;
-  for (const DrawCall& c : before) a.push_back(&c);
-  for (const DrawCall& c : after) b.push_back(&c);
+  for (size_t k = first; k < endBefore; ++k) a.push_back(&before[k]);
+  for (size_t k = first; k < endAfter; ++k) b.push_back(&after[k]);
   auto order = [](const DrawCall* x, const DrawCall* y) { return CallBefore(*x, *y); };
   std::sort(a.begin(), a.end(), order);
   std::sort(b.begin(), b.end(), order);

@@ -203,6 +203,9 @@ TEST(ChangedByCalls, AroundTheCallsThatOnlyOnePictureMakes) {
        {base[0], base[1], base[2], LineOf(50, 40, 30, 20)},
        {30, 20, 21, 21}},
       {"a line taken away", {base[0], base[2]}, {10, 10, 1, 61}},
+      {"a line put in between, the others swapped round it",
+       {base[0], base[2], LineOf(60, 30, 60, 30), base[1]},
+       {60, 30, 1, 1}},
       // "AB" at (20, 60) is 16 x 8; "ABC" at (20, 60) 24 x 8: the larger.
       {"a text changed", {base[0], base[1], TextOf(20, 60, "ABC")}, {20, 60, 24, 8}},
       // The old line (10, 10)-(10, 70) and the new one (90, 5)-(95, 15).
