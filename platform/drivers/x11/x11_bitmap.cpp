@@ -114,11 +114,29 @@ void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, c
       if (scale == 1) {
         pixels += left;
       } else {
-        scratch.resize(static_cast<size_t>(area.width));
-        int from = left / scale, within = left % scale;  // the picture pixel under the area's first column
-        for (int c = 0; c < area.width; c += scale - within, ++from, within = 0)
-          std::memset(scratch.data() + c, pixels[from] != 0,
-                      static_cast<size_t>(std::min(scale - within, area.width - c)));
+        // Each picture pixel `scale` times, from the one under the area's
+        // first column (of which the area may show only the last few), in
+        // stores of eight bytes that the next pixel's overwrite in part:
+        // the room holds eight more bytes than the row for the last ones.
+        scratch.resize(static_cast<size_t>(area.width) + 8);
+        const uint8_t* from = pixels + left / scale;
+        uint8_t* out = scratch.data();
+        uint8_t* const end = out + area.width;
+        for (int k = left % scale; k < scale && out < end; ++k) *out++ = *from != 0;
+        ++from;
+        constexpr uint64_t Bytes = 0x0101010101010101ull;
+        if (scale <= 8) {
+          for (; end - out >= scale; out += scale) {
+            const uint64_t v = (*from++ != 0) * Bytes;
+            std::memcpy(out, &v, 8);
+          }
+        } else {
+          for (; end - out >= scale; out += scale) {
+            const uint64_t v = (*from++ != 0) * Bytes;
+            for (int k = 0; k < scale; k += 8) std::memcpy(out + k, &v, 8);
+          }
+        }
+        while (out < end) *out++ = *from != 0;
         pixels = scratch.data();
       }
       PackBitmapRow(pixels, area.width, layout, row);

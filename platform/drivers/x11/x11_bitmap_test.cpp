@@ -132,6 +132,7 @@ TEST(Bitmap, RowsAreTheWindowsPaintingOfThePictureAtEverySize) {
     int w, h;
   } sizes[] = {
       {"as large", 45, 31},          {"twice", 90, 62},          {"three times, room around", 140, 100},
+      {"nine times", 405, 279},
       {"once, in a taller window", 50, 70}, {"just short of twice", 89, 61}, {"shrunk", 22, 15},
       {"shrunk into a tall window", 20, 40}, {"shrunk into a wide one", 80, 12},
   };
