@@ -1,9 +1,12 @@
-/* The fair floor of the window: a C program on libX11 alone that opens the
- * window the program opens (its size, title, class and close protocol) and
- * draws the same picture the way an X program usually would, with drawing
- * requests and no image: every line in one XDrawSegments, every pixel of
- * the letters in one XDrawPoints, on each Expose. Then it waits as the
- * program does, for a key in the window or on standard input; an arrow key
+/* The fair floor of the window: a C program on libX11 alone that, once it
+ * has read its pictures, writes "ready" and waits for a line on standard
+ * input, as the program waits for the last answer of its dialogue; then it
+ * connects, opens the window the program opens (its size, title, class and
+ * close protocol) and draws the same picture the way an X program usually
+ * would, with drawing requests and no image: every line in one
+ * XDrawSegments, every pixel of the letters in one XDrawPoints, on each
+ * Expose. Then it waits as the program does, for a key in the window or on
+ * standard input; an arrow key
  * on standard input clears the window and draws the next picture of FILE
  * (exploring's redraw; after the last, the first), any other key ends it,
  * as does SIGTERM.
@@ -85,6 +88,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "floor_xdraw: %s: no pictures\n", argv[1]);
     return 2;
   }
+  /* As the program waits for the last answer of its dialogue. */
+  fputs("ready\n", stdout);
+  fflush(stdout);
+  char line[64];
+  if (!fgets(line, sizeof line, stdin)) return 0;
   Display* display = XOpenDisplay(NULL);
   if (!display) {
     fprintf(stderr, "floor_xdraw: no X display\n");

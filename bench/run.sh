@@ -26,9 +26,9 @@
 # default): all, none, or classes apart by commas: count (instructions and
 # the terminal's write), memory (peak sizes as ratios to the floors),
 # objects (shared objects on each path), bytes (sent to the X server),
-# ratio (the window's times as ratios to the fair floor's in the same run),
-# time (times against a fixed limit), cpu (the wait) and web (the web
-# page's budgets). A section whose tools are missing says so and is
+# ratio (exploring's key to its picture as a ratio to the fair floor's
+# redraw in the same run), time (the other times), cpu (the wait) and web
+# (the web page's budgets). A section whose tools are missing says so and is
 # skipped.
 #
 # Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
@@ -185,12 +185,12 @@ if wants window; then
       get() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/window"; }
       fm=$(get floor_ms) fh=$(get floor_hwm_kib)
       tr=$(get program_ms_ratio) pr=$(get program_hwm_ratio)
-      row ratio "Enter to picture, X11 window (ms)" "$(get program_ms)" "" ""
-      row ratio "  fair floor, start to picture (ms)" "$fm" "" ""
-      row ratio "  ratio" "$tr" "<= $WINDOW_TIME_RATIO" "$(verdict "$tr" "$WINDOW_TIME_RATIO")"
-      row ratio "  image floor, start to frame (ms), ratio" "$(get image_floor_ms)" "$(get program_image_ms_ratio) x it" ""
-      row ratio "  SDL2 window, Enter to picture (ms), ratio" "$(get sdl_ms)" "$(get sdl_ms_ratio) x the fair floor" ""
-      row ratio "  usual SDL2 program, start to frame (ms)" "$(get minimal_ms)" "" ""
+      row time "Enter to picture, X11 window (ms)" "$(get program_ms)" "" ""
+      row time "  fair floor, Enter to picture (ms)" "$fm" "" ""
+      row time "  ratio" "$tr" "<= $WINDOW_TIME_RATIO" "$(verdict "$tr" "$WINDOW_TIME_RATIO")"
+      row time "  image floor, start to frame (ms), ratio" "$(get image_floor_ms)" "$(get program_image_ms_ratio) x it" ""
+      row time "  SDL2 window, Enter to picture (ms), ratio" "$(get sdl_ms)" "$(get sdl_ms_ratio) x the fair floor" ""
+      row time "  usual SDL2 program, start to frame (ms)" "$(get minimal_ms)" "" ""
       row memory "Peak resident size, VmHWM, X11 window (KiB)" "$(get program_hwm_kib)" "spread $(get program_hwm_spread)" ""
       row memory "  fair floor (KiB)" "$fh" "spread $(get floor_hwm_spread)" ""
       row memory "  ratio" "$pr" "<= $WINDOW_PEAK_RATIO" "$(verdict "$pr" "$WINDOW_PEAK_RATIO")"

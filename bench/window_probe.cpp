@@ -16,8 +16,10 @@
 // and prints, for each:
 //   - the time: for PROJECTIONS from writing the Enter of the menu answer
 //     "1" on its standard input to its window showing the complete picture;
-//     for the others from just before they are started to their window
-//     showing its complete picture (the floor) or white frame;
+//     for the floor likewise, from writing the Enter that its prompt asks
+//     for (both have started, and their linked libraries are loaded); for
+//     the others from just before they are started to their window showing
+//     its complete white frame;
 //   - VmHWM, the peak resident size, read from /proc when the picture is
 //     complete (the figure to compare: a child's ru_maxrss, also printed,
 //     counts what the parent had when it forked);
@@ -160,21 +162,28 @@ void WriteFloorPictures(const std::string& path, const std::vector<const Drawn*>
 
 // Whether `window` shows exactly `expected`: white where it is 1, black
 // where it is 0, read on the checker's own connection.
-bool Shows(Display* dpy, Window window, const Pixels& expected) {
+// With `all`, counts every pixel that differs (-1: the window cannot be
+// read), else stops at the first; the first's place goes to `first`.
+long Differing(Display* dpy, Window window, const Pixels& expected, bool all, std::string& first) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(dpy, window, &a) || a.map_state != IsViewable || a.width != Width || a.height != Height)
-    return false;
+    return -1;
   XImage* image = XGetImage(dpy, window, 0, 0, Width, Height, AllPlanes, ZPixmap);
-  if (!image) return false;
-  bool same = true;
-  for (int y = 0; y < Height && same; ++y)
-    for (int x = 0; x < Width && same; ++x) {
+  if (!image) return -1;
+  long differing = 0;
+  for (int y = 0; y < Height && (all || differing == 0); ++y)
+    for (int x = 0; x < Width && (all || differing == 0); ++x) {
       const unsigned long rgb = XGetPixel(image, x, y) & 0xFFFFFFul;
       const unsigned long want = expected[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] ? 0xFFFFFFul : 0ul;
-      same = rgb == want;
+      if (rgb != want && differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
     }
   XDestroyImage(image);
-  return same;
+  return differing;
+}
+
+bool Shows(Display* dpy, Window window, const Pixels& expected) {
+  std::string first;
+  return Differing(dpy, window, expected, false, first) == 0;
 }
 
 // The two connections: `events` receives and stamps, `reader` reads back.
@@ -237,14 +246,15 @@ class Watcher {
         XNextEvent(events_, &ev);
         const double t = Now();
         if (ev.type == CreateNotify && ev.xcreatewindow.parent == root_) {
-          // Reported on every change of its contents from now on.
-          XDamageCreate(events_, ev.xcreatewindow.window, XDamageReportNonEmpty);
+          // Reported on every change of its contents from now on, each one
+          // as it happens: a level that reports only a region becoming
+          // non-empty loses a change that comes before the region was
+          // emptied again.
+          XDamageCreate(events_, ev.xcreatewindow.window, XDamageReportRawRectangles);
           XFlush(events_);
           Track(ev.xcreatewindow.window);
         } else if (ev.type == damageEvent_ + XDamageNotify) {
-          const auto* d = reinterpret_cast<const XDamageNotifyEvent*>(&ev);
-          XDamageSubtract(events_, d->damage, None, None);
-          Ask(d->drawable, t);
+          Ask(reinterpret_cast<const XDamageNotifyEvent*>(&ev)->drawable, t);
         }
       }
       {
@@ -267,6 +277,22 @@ class Watcher {
   bool Ended(int& status) const {
     status = endStatus_;
     return ended_;
+  }
+
+  // How each window known differs from the picture expected, in words, for
+  // a picture that was not shown.
+  std::string Differences() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string words;
+    for (Window w : windows_) {
+      std::string first;
+      const long n = Differing(reader_, w, expected_, true, first);
+      char id[32];
+      std::snprintf(id, sizeof id, "%lx", w);
+      words += std::string("; window ") + id + ": " +
+               (n < 0 ? "not readable" : std::to_string(n) + " pixels differ" + (n ? ", the first at " + first : ""));
+    }
+    return words;
   }
 
  private:
@@ -613,17 +639,26 @@ struct Run {
   long extensions = 0;    // and requests to extensions among them
 };
 
-// The program asked for its picture through the menu; with a proxy, on
+// How a program asks for the answer after which it shows its picture:
+// the program's menu and its first choice, the floor's prompt and Enter.
+struct Dialogue {
+  std::string prompt, answer;
+};
+const Dialogue Menu = {"Central     4\n", "1\n"};
+const Dialogue FloorPrompt = {"ready\n", "\n"};
+
+// A program asked for its picture through its dialogue; with a proxy, on
 // the proxy's display.
 Run RunProgram(const std::vector<std::string>& argv, Watcher& watch, const Pixels& expected,
-               ByteProxy* proxy = nullptr) {
+               ByteProxy* proxy = nullptr, const Dialogue& dialogue = Menu) {
   watch.Reset(expected);
   const uint64_t before = proxy ? proxy->Settled() : 0;
   const long extensionsBefore = proxy ? proxy->Extensions() : 0;
   Child c = Start(argv, proxy ? proxy->Name() : "");
-  AwaitOutput(c, "Central     4\n", Now() + StartLimitSeconds);
+  AwaitOutput(c, dialogue.prompt, Now() + StartLimitSeconds);
   const double begin = [&] {
-    if (write(c.in, "1\n", 2) != 2) Die("the answer could not be written");
+    const auto n = static_cast<ssize_t>(dialogue.answer.size());
+    if (write(c.in, dialogue.answer.data(), dialogue.answer.size()) != n) Die("the answer could not be written");
     return Now();
   }();
   const double shown = watch.WaitForPicture(c.pid, Now() + StartLimitSeconds);
@@ -679,11 +714,16 @@ struct Moves {
 };
 
 void Explore(const std::vector<std::string>& argv, Watcher& watch, const std::vector<Drawn>& path, int moves,
-             Moves& into, ByteProxy* proxy = nullptr) {
+             Moves& into, ByteProxy* proxy = nullptr, const Dialogue* dialogue = nullptr) {
   if (moves >= static_cast<int>(path.size())) Die("more moves than pictures");
   watch.Reset(path[0].pixels);
   uint64_t before = proxy ? proxy->Settled() : 0;
   Child c = Start(argv, proxy ? proxy->Name() : "");
+  if (dialogue) {
+    AwaitOutput(c, dialogue->prompt, Now() + StartLimitSeconds);
+    const auto n = static_cast<ssize_t>(dialogue->answer.size());
+    if (write(c.in, dialogue->answer.data(), dialogue->answer.size()) != n) Die("the answer could not be written");
+  }
   if (watch.WaitForPicture(c.pid, Now() + StartLimitSeconds) == 0)
     Die(argv[0] + ": the explored picture was not shown");
   if (proxy) {
@@ -696,7 +736,8 @@ void Explore(const std::vector<std::string>& argv, Watcher& watch, const std::ve
     const double begin = Now();
     if (write(c.in, "\x1b[C", 3) != 3) Die("the key could not be written");
     const double shown = watch.WaitForPicture(c.pid, Now() + StartLimitSeconds);
-    if (shown == 0) Die(argv[0] + ": the moved picture was not shown");
+    if (shown == 0)
+      Die(argv[0] + ": the picture of move " + std::to_string(i) + " was not shown" + watch.Differences());
     into.ms.push_back((shown - begin) * 1000);
     if (proxy) {
       const uint64_t now = proxy->Settled();
@@ -805,7 +846,7 @@ int main(int argc, char** argv) {
 
   auto all = [&](ByteProxy* proxy = nullptr) {
     return std::vector<Run>{RunProgram(direct, watch, picture.pixels, proxy),
-                            RunFrame(floorMenu, watch, picture.pixels, true, proxy),
+                            RunProgram(floorMenu, watch, picture.pixels, proxy, FloorPrompt),
                             RunFrame(image, watch, white, false, proxy), RunProgram(sdl, watch, picture.pixels, proxy),
                             RunFrame(usual, watch, white, false, proxy)};
   };
@@ -844,14 +885,14 @@ int main(int argc, char** argv) {
   // then).
   Moves warm;
   Explore(directExplore, watch, path, 2, warm);
-  Explore(floorExplore, watch, path, 2, warm);
+  Explore(floorExplore, watch, path, 2, warm, nullptr, &FloorPrompt);
   Moves program, floorMoves, sdlMoves, firsts;
   for (int i = 0; i < runs; ++i) {
     const std::pair<const std::vector<std::string>*, Moves*> sessions[] = {
         {&directExplore, &program}, {&floorExplore, &floorMoves}, {&sdlExplore, &sdlMoves}};
     for (const auto& [argv, into] : sessions) {
       Moves session;
-      Explore(*argv, watch, path, SessionMoves, session);
+      Explore(*argv, watch, path, SessionMoves, session, nullptr, argv == &floorExplore ? &FloorPrompt : nullptr);
       if (argv == &directExplore) firsts.ms.push_back(session.ms[0]);
       into->ms.insert(into->ms.end(), session.ms.begin(), session.ms.end());
     }
@@ -874,7 +915,7 @@ int main(int argc, char** argv) {
     ByteProxy proxy;
     // (Not the SDL2 window: its pixels go through shared memory.)
     const Run r[] = {RunProgram(direct, watch, picture.pixels, &proxy),
-                     RunFrame(floorMenu, watch, picture.pixels, true, &proxy),
+                     RunProgram(floorMenu, watch, picture.pixels, &proxy, FloorPrompt),
                      RunFrame(image, watch, white, false, &proxy)};
     std::printf("program_bytes %llu\nprogram_extension_requests %ld\n", static_cast<unsigned long long>(r[0].bytes),
                 r[0].extensions);
@@ -885,7 +926,7 @@ int main(int argc, char** argv) {
     Moves bytes, floorBytes;
     Explore(directExplore, watch, path, 2 * runs, bytes, &proxy);
     const long exploreExtensions = proxy.Extensions() - extensionsBefore;
-    Explore(floorExplore, watch, path, 2 * runs, floorBytes, &proxy);
+    Explore(floorExplore, watch, path, 2 * runs, floorBytes, &proxy, &FloorPrompt);
     PrintBytes("explore_bytes", bytes);
     std::printf("explore_extension_requests %ld\n", exploreExtensions);
     PrintBytes("explore_floor_bytes", floorBytes);
