@@ -74,7 +74,7 @@ Connected ConnectWithin(const XcbCalls& x, int limitMs) {
     ::dup2(capture[1], STDERR_FILENO);
     ::close(capture[1]);
   }
-  const int lowest = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (lowest >= 0) ::close(lowest);
   firstWatched = lowest >= 0 ? lowest : 0;
   for (int i = 0; i < WatchedDescriptors; ++i) freeBefore[i] = lowest >= 0 && ::fcntl(firstWatched + i, F_GETFD) < 0;
@@ -86,10 +86,10 @@ Connected ConnectWithin(const XcbCalls& x, int limitMs) {
   on.sa_flags = SA_SIGINFO;  // and no SA_RESTART: a blocked connect() returns
   sigemptyset(&on.sa_mask);
   ::sigaction(SIGALRM, &on, &before);
-  sigset_t alarm, mask;
-  sigemptyset(&alarm);
-  sigaddset(&alarm, SIGALRM);
-  ::sigprocmask(SIG_UNBLOCK, &alarm, &mask);
+  sigset_t alarmOnly, mask;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  ::sigprocmask(SIG_UNBLOCK, &alarmOnly, &mask);
   // Again every 0.1 s after the limit, for a call that goes on to another
   // socket.
   struct itimerval timer = {};
