@@ -24,8 +24,8 @@ bool Fail(StartFailure::Kind kind, std::string words, StartFailure& failure) {
 // The connection's start waits for the server inside one call, however
 // long it takes, and a refusing server's reason goes straight to standard
 // error. Both are held here, in this thread: a second thread to wait in
-// would map about 0.2 MB more of the C library, a seventh of the window's
-// whole peak. From the answer limit on, an interval timer's signal shuts
+// would keep about 0.2 MB more of the C library resident. From the answer
+// limit on, an interval timer's signal shuts
 // down every socket that the call has opened since it began, which ends
 // any wait on them (the call then fails, and the connection is given up);
 // standard error goes into a pipe meanwhile.
