@@ -8,7 +8,11 @@
 #include "platform/graph/graph.h"
 
 void DrawEdges(ScreenPoints sp) {
+  // The solid's edges are the drawing's outlines: wide, as technical
+  // drawing has its visible edges, where lines have a width.
+  SetLineStyle(LinePattern::Solid, LineWeight::Wide);
   for (const Edge& e : EdgeTable) Line(sp[e.from - 1].x, sp[e.from - 1].y, sp[e.to - 1].x, sp[e.to - 1].y);
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
 }
 
 namespace {
@@ -21,6 +25,7 @@ int16_t C(int v) { return static_cast<int16_t>(v); }
 void DrawFrame(uint8_t kind, Real x, Real y, Real z) {
   const int w = GetMaxX(), h = GetMaxY();
   const int cx = w / 2, cy = h / 2;
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
   Line(0, C(cy), C(w), C(cy));
   Line(C(w - 20), C(cy - 5), C(w), C(cy));
   Line(C(w - 20), C(cy + 5), C(w), C(cy));

@@ -10,15 +10,16 @@
 #include "model/model.h"
 
 // Draws the 18 edges of EdgeTable in order, each one Line from the screen
-// position of its from-vertex to that of its to-vertex.
+// position of its from-vertex to that of its to-vertex, solid and wide
+// (graph.h's SetLineStyle); the line style is solid and thin afterwards.
 void DrawEdges(ScreenPoints sp);
 
-// Draws the axes crossing at (W div 2, H div 2), an arrowhead at each of
-// their four ends, the letters X and Z at the ends of the horizontal axis
-// and Y and Z at those of the vertical one, and the caption of the pictorial
-// view `kind` at the bottom right: 1 "IZOMETRICAL", 2 "KAVALE", 3 "KABINE",
-// 4 "CENTRAL (" followed by the centre (x, y, z) as NumberText texts; other
-// kinds get no caption.
+// Draws, in solid thin lines, the axes crossing at (W div 2, H div 2), an
+// arrowhead at each of their four ends, the letters X and Z at the ends of
+// the horizontal axis and Y and Z at those of the vertical one, and the
+// caption of the pictorial view `kind` at the bottom right: 1 "IZOMETRICAL",
+// 2 "KAVALE", 3 "KABINE", 4 "CENTRAL (" followed by the centre (x, y, z) as
+// NumberText texts; other kinds get no caption.
 void DrawFrame(uint8_t kind, Real x, Real y, Real z);
 
 // The text of one centre coordinate: rounded to a whole number, halves away

@@ -80,8 +80,14 @@ TEST_F(OnScreen, EdgesInTableOrder) {
   const int edges[18][2] = {{1, 2}, {2, 3},  {3, 4},  {4, 1},  {5, 6},  {6, 7},  {7, 8},   {8, 5},   {1, 5},
                             {2, 6}, {3, 11}, {4, 12}, {9, 7}, {10, 8}, {9, 10}, {9, 11}, {11, 12}, {10, 12}};
   std::vector<DrawCall> expected;
-  for (const auto& e : edges) expected.push_back(L(10 * e[0], 99 + e[0], 10 * e[1], 99 + e[1]));
+  for (const auto& e : edges) {
+    expected.push_back(L(10 * e[0], 99 + e[0], 10 * e[1], 99 + e[1]));
+    expected.back().weight = LineWeight::Wide;
+  }
   EXPECT_EQ(expected, DrawLog());
+  // What follows them is thin again.
+  Line(1, 2, 3, 4);
+  EXPECT_EQ(L(1, 2, 3, 4), DrawLog()[18]);
 }
 
 TEST(NumberText, RoundsSignsFillsAndCuts) {
