@@ -76,13 +76,18 @@ struct DrawCall {
 };
 
 // A finished picture: its pixels and the calls that drew them, in order,
-// and what it shows in words, for a display that names its picture (a
-// window's title; empty: the display's own name). All of it belongs to the
-// graphics layer and lives while graphics run.
+// and what it shows in words: `title` for a display that names its picture
+// (a window's title; empty: the display's own name), `name` and
+// `description` for one that describes it to whoever cannot see it (a
+// file's title, such as "isometric view of the block", and a sentence or
+// two; empty: none). All of it belongs to the graphics layer and lives
+// while graphics run.
 struct Drawing {
   const Framebuffer* pixels = nullptr;
   const std::vector<DrawCall>* calls = nullptr;
   std::string title;
+  std::string name;
+  std::string description;
 };
 
 // How a wait ended: keys (in `keys`, codes of platform/terminal/keys.h:
@@ -125,6 +130,13 @@ struct ScreenRequest {
   bool invert = false;     // dark lines on a light ground
   std::string outputPath;  // where a file driver writes the picture
   std::string outputFormat;  // and in which format: "png", "svg", "pdf"
+  // A file's picture drawn `zoom` times larger (1 to 8): each pixel a
+  // zoom x zoom block, each coordinate and width times zoom.
+  int zoom = 1;
+  bool transparent = false;  // a file without its ground: only the lines
+  // A file whose size on paper is known: so many units of the picture a
+  // millimetre (0: a size in pixels only).
+  int unitsPerMillimetre = 0;
 };
 
 // Why a driver did not start, and its own words for it, fit to show the

@@ -15,6 +15,7 @@ struct Graph {
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
+  std::string name, description;  // SetPictureWords
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
   std::string failureWords;
@@ -171,6 +172,11 @@ void ClearDevice() {
 
 void SetPictureTitle(std::string title) { graph.title = std::move(title); }
 
+void SetPictureWords(std::string name, std::string description) {
+  graph.name = std::move(name);
+  graph.description = std::move(description);
+}
+
 void GraphAlert(const std::string& words) {
   if (graph.screen) graph.screen->Alert(words);
 }
@@ -179,6 +185,8 @@ void CloseGraph() {
   graph.screen.reset();
   graph.shown = false;
   graph.title.clear();
+  graph.name.clear();
+  graph.description.clear();
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
@@ -192,7 +200,7 @@ bool GraphWait(WaitResult& result) {
   if (!graph.screen) return false;
   if (!graph.shown) {
     const Canvas& canvas = TheCanvas();
-    graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title});
+    graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title, graph.name, graph.description});
     graph.shown = true;
   }
   result = graph.screen->Wait();

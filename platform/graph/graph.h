@@ -110,6 +110,13 @@ void ClearDevice();
 // until changed.
 void SetPictureTitle(std::string title);
 
+// What the picture shows, in words, for a display that describes its
+// picture to whoever cannot see it (a file's title and description):
+// `name` a phrase such as "isometric view of the block", `description` a
+// sentence or two. Empty, the default, describes nothing. Kept until
+// changed, or until graphics end.
+void SetPictureWords(std::string name, std::string description);
+
 // Tells the user through the display that a request was not done, and why
 // (a terminal's bell, a window's title), without changing the picture.
 // Nothing when no display runs.

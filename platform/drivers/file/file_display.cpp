@@ -21,6 +21,7 @@ bool FormatOf(const std::string& name, Format& format) {
 // Sides beyond this would not fit the graphics layer's 16-bit coordinates;
 // it refuses them too, but only after the framebuffer has been sized.
 constexpr int LargestSide = 32768;
+constexpr int MostZoom = 8;
 
 class FileScreen final : public DisplayScreen {
  public:
@@ -30,13 +31,13 @@ class FileScreen final : public DisplayScreen {
     std::string bytes, why;
     switch (format_) {
       case Format::Png:
-        if (!EncodePng(*picture.pixels, request_.invert, bytes, why)) {
+        if (!EncodePng(*picture.pixels, request_, bytes, why)) {
           result_ = EndResult(WaitEnd::Failed, "cannot write " + Name() + ": " + why);
           return;
         }
         break;
-      case Format::Svg: bytes = EncodeSvg(picture, request_.invert); break;
-      case Format::Pdf: bytes = EncodePdf(picture, request_.invert); break;
+      case Format::Svg: bytes = EncodeSvg(picture, request_); break;
+      case Format::Pdf: bytes = EncodePdf(picture, request_); break;
     }
     const std::string failure = SavePicture(request_.outputPath, bytes);
     result_ = failure.empty() ? EndResult(WaitEnd::Done) : EndResult(WaitEnd::Failed, failure);
@@ -71,6 +72,17 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   }
   if (request.width > LargestSide || request.height > LargestSide) {
     failure = StartFailure{StartFailure::Failed, "a picture of " + size + " is larger than 16-bit coordinates reach"};
+    return nullptr;
+  }
+  if (request.zoom < 1 || request.zoom > MostZoom ||
+      static_cast<long long>(request.width) * request.zoom > LargestSide ||
+      static_cast<long long>(request.height) * request.zoom > LargestSide) {
+    failure = StartFailure{StartFailure::Failed, "a picture of " + size + " cannot be zoomed " +
+                                                     std::to_string(request.zoom) + " times"};
+    return nullptr;
+  }
+  if (request.unitsPerMillimetre > 0 && format == Format::Png) {
+    failure = StartFailure{StartFailure::Failed, "a PNG has no size on paper"};
     return nullptr;
   }
   std::string why;

@@ -25,6 +25,7 @@ struct PngCalls {
   decltype(&png_set_write_fn) setWriteFn = nullptr;
   decltype(&png_set_IHDR) setIHDR = nullptr;
   decltype(&png_set_compression_level) setCompressionLevel = nullptr;
+  decltype(&png_set_tRNS) setTRNS = nullptr;
   decltype(&png_write_info) writeInfo = nullptr;
   decltype(&png_write_row) writeRow = nullptr;
   decltype(&png_write_end) writeEnd = nullptr;
@@ -48,6 +49,7 @@ bool FindAll(void* library, PngCalls& found, std::string& missing) {
   ok = FindCall(library, "png_set_write_fn", found.setWriteFn, missing) && ok;
   ok = FindCall(library, "png_set_IHDR", found.setIHDR, missing) && ok;
   ok = FindCall(library, "png_set_compression_level", found.setCompressionLevel, missing) && ok;
+  ok = FindCall(library, "png_set_tRNS", found.setTRNS, missing) && ok;
   ok = FindCall(library, "png_write_info", found.writeInfo, missing) && ok;
   ok = FindCall(library, "png_write_row", found.writeRow, missing) && ok;
   ok = FindCall(library, "png_write_end", found.writeEnd, missing) && ok;
@@ -84,20 +86,33 @@ void OnWrite(png_structp s, png_bytep data, size_t size) {
 
 void OnFlush(png_structp) {}
 
-// `row` holds one packed row. False when libpng failed.
-bool WriteImage(png_structp s, png_infop info, const Framebuffer& fb, bool invert, png_bytep row, Encoding& e) {
+// `row` holds one packed row of the zoomed picture. False when libpng
+// failed.
+bool WriteImage(png_structp s, png_infop info, const Framebuffer& fb, const ScreenRequest& request, png_bytep row,
+                Encoding& e) {
   if (setjmp(e.jump)) return false;
+  const int zoom = request.zoom;
+  const auto width = static_cast<png_uint_32>(fb.width * zoom), height = static_cast<png_uint_32>(fb.height * zoom);
   png->setWriteFn(s, &e, OnWrite, OnFlush);
-  png->setIHDR(s, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height), 1, PNG_COLOR_TYPE_GRAY,
-              PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png->setIHDR(s, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+              PNG_FILTER_TYPE_DEFAULT);
+  // The ground's grey, 1 when inverted, fully transparent; the lines stay
+  // opaque.
+  png_color_16 ground{};
+  ground.gray = request.invert ? 1 : 0;
+  if (request.transparent) png->setTRNS(s, info, nullptr, 0, &ground);
   png->setCompressionLevel(s, 9);
   png->writeInfo(s, info);
-  const uint8_t on = invert ? 0 : 1;
+  const uint8_t on = request.invert ? 0 : 1;
+  // Each row of the picture, each pixel `zoom` bits, written `zoom` times.
   for (int y = 0; y < fb.height; ++y) {
-    std::memset(row, 0, static_cast<size_t>(fb.width + 7) / 8);
-    for (int x = 0; x < fb.width; ++x)
-      if ((fb.At(x, y) != 0 ? 1 : 0) == on) row[x >> 3] = static_cast<png_byte>(row[x >> 3] | (0x80 >> (x & 7)));
-    png->writeRow(s, row);
+    std::memset(row, 0, (width + 7) / 8);
+    for (int x = 0; x < fb.width; ++x) {
+      if ((fb.At(x, y) != 0 ? 1 : 0) != on) continue;
+      for (png_uint_32 b = static_cast<png_uint_32>(x * zoom); b < static_cast<png_uint_32>((x + 1) * zoom); ++b)
+        row[b >> 3] = static_cast<png_byte>(row[b >> 3] | (0x80 >> (b & 7)));
+    }
+    for (int k = 0; k < zoom; ++k) png->writeRow(s, row);
   }
   png->writeEnd(s, nullptr);
   return true;
@@ -111,15 +126,15 @@ bool PngAvailable(std::string& why) {
   return png != nullptr;
 }
 
-bool EncodePng(const Framebuffer& pixels, bool invert, std::string& bytes, std::string& why) {
+bool EncodePng(const Framebuffer& pixels, const ScreenRequest& request, std::string& bytes, std::string& why) {
   if (!PngAvailable(why)) return false;
   bytes.clear();
-  std::vector<png_byte> row(static_cast<size_t>(pixels.width + 7) / 8);
+  std::vector<png_byte> row((static_cast<size_t>(pixels.width) * static_cast<size_t>(request.zoom) + 7) / 8);
   Encoding e{};
   e.bytes = &bytes;
   png_structp s = png->createWriteStruct(PNG_LIBPNG_VER_STRING, &e, OnError, OnWarning);
   png_infop info = s ? png->createInfoStruct(s) : nullptr;
-  const bool done = info && WriteImage(s, info, pixels, invert, row.data(), e);
+  const bool done = info && WriteImage(s, info, pixels, request, row.data(), e);
   if (s) png->destroyWriteStruct(&s, info ? &info : nullptr);
   if (!done) {
     why = e.message[0] && !e.outOfMemory ? "libpng: " + std::string(e.message) : "out of memory";
