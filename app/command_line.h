@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/picture.h"
 #include "app/program.h"
 
 struct CommandLine {
@@ -21,9 +22,12 @@ struct CommandLine {
   CentrePoint centre{0.0, 0.0, 0.0};
   std::string output;  // -o FILE; "-" for standard output; empty: show the picture
   std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
-  int width = 640;     // --size
+  int width = 640;     // --size, or the size that --scale needs
   int height = 480;
   bool invert = false;
+  int zoom = 1;             // --zoom, 1 to 8
+  PaperScale scale;         // --scale; {0, 0}: none
+  bool transparent = false;  // --transparent
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it
 };

@@ -1,11 +1,16 @@
 #include "app/picture.h"
 
-#include "app/program.h"
+#include <cstdio>
+
 #include "draw/draw.h"
+#include "fit/fit.h"
 #include "model/model.h"
+#include "platform/graph/graph.h"
 #include "projection/projection.h"
 
 namespace {
+
+const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 
 void DrawPictorial() {
   switch (Choice) {
@@ -17,11 +22,103 @@ void DrawPictorial() {
   }
 }
 
-}  // namespace
+// Pixels (units of the picture) per unit of the solid at `scale`.
+Real UnitsPerSolidUnit(const PaperScale& scale) {
+  return static_cast<Real>(UnitsPerMillimetre) * scale.paper / scale.solid;
+}
 
-void DrawPicture() {
+std::string Number(Real v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", v);
+  return text;
+}
+
+std::string Units(int n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); }
+
+// A sentence or two for whoever cannot see the picture.
+std::string Description(const PaperScale& scale) {
+  const std::string solid = SolidName;
+  std::string views = "The three principal views of " + solid;
+  if (scale.solid > 0)
+    views += " at the scale " + ScaleText(scale) + ", " + Units(scale.paper, "millimetre") + " on paper for " +
+             Units(scale.solid, "unit") + " of the solid";
+  else
+    views += " at one scale";
+  views += ": at the top left seen along z (the XY plane), at the top right along x (the ZY plane), at the bottom left "
+           "along y (the XZ plane); at the bottom right its ";
+  views += Choice == 4 ? "central view from " + CentreWords(Centre) : std::string(ViewNames[Choice - 1]) + " view";
+  if (scale.solid > 0) views += ", fitted to its quarter";
+  return views + ". Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end and the bottom.";
+}
+
+void Draw(const PaperScale& scale) {
   BuildModel(Model);
-  DrawPrincipalViews(Model);
+  if (Choice >= 1 && Choice <= 4) SetPictureWords(PictureName(), Description(scale));
+  if (scale.solid > 0)
+    DrawPrincipalViews(Model, UnitsPerSolidUnit(scale));
+  else
+    DrawPrincipalViews(Model);
   DrawPictorial();
   DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
+}
+
+// The solid's span along each axis: its largest coordinate less its smallest.
+void SolidSpans(Real& dx, Real& dy, Real& dz) {
+  Vertex low = SolidVertex(1), high = low;
+  for (int i = 2; i <= VertexCount; ++i) {
+    const Vertex v = SolidVertex(i);
+    low = Vertex{v.x < low.x ? v.x : low.x, v.y < low.y ? v.y : low.y, v.z < low.z ? v.z : low.z};
+    high = Vertex{v.x > high.x ? v.x : high.x, v.y > high.y ? v.y : high.y, v.z > high.z ? v.z : high.z};
+  }
+  dx = high.x - low.x;
+  dy = high.y - low.y;
+  dz = high.z - low.z;
+}
+
+// A side in units: at least the smallest a screen may have, then up to a
+// whole millimetre.
+long long PaperSide(Real units) {
+  const long long smallest = 2 * (60 + MinRoom) + 1;
+  long long side = units < static_cast<Real>(smallest) ? smallest : static_cast<long long>(units);
+  return (side + UnitsPerMillimetre - 1) / UnitsPerMillimetre * UnitsPerMillimetre;
+}
+
+}  // namespace
+
+void DrawPicture() { Draw(PaperScale{}); }
+
+void DrawPicture(const PaperScale& scale) { Draw(scale); }
+
+void ScaledPictureSize(const PaperScale& scale, long long& width, long long& height) {
+  Real dx, dy, dz, w, h;
+  SolidSpans(dx, dy, dz);
+  PrincipalScreen(dx, dy, dz, UnitsPerSolidUnit(scale), w, h);
+  width = PaperSide(w);
+  height = PaperSide(h);
+}
+
+PaperScale LargestScaleWithin(int side) {
+  const auto fits = [side](const PaperScale& scale) {
+    long long w, h;
+    ScaledPictureSize(scale, w, h);
+    return w <= side && h <= side;
+  };
+  for (int n = 1000; n >= 2; --n)
+    if (fits(PaperScale{n, 1})) return PaperScale{n, 1};
+  for (int n = 1; n <= 1000; ++n)
+    if (fits(PaperScale{1, n})) return PaperScale{1, n};
+  return PaperScale{};
+}
+
+std::string ScaleText(const PaperScale& scale) { return std::to_string(scale.paper) + ":" + std::to_string(scale.solid); }
+
+std::string PictureName() {
+  if (Choice < 1 || Choice > 4) return "";
+  std::string name = std::string(ViewNames[Choice - 1]) + " view of " + SolidName;
+  if (Choice == 4) name += " from " + CentreWords(Centre);
+  return name;
+}
+
+std::string CentreWords(const CentrePoint& centre) {
+  return "(" + Number(centre.X) + ", " + Number(centre.Y) + ", " + Number(centre.Z) + ")";
 }

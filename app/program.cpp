@@ -93,7 +93,9 @@ int RunProgram(const CommandLine& line) {
   if (Choice == 4 && line.haveCentre) Centre = line.centre;
   if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
 
-  SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format});
+  const bool scaled = line.scale.solid > 0;
+  SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format, line.zoom,
+                                 line.transparent, scaled ? UnitsPerMillimetre : 0});
   GraphDriver = ChosenDriver(line);
   InitGraph(GraphDriver, GraphMode, "");
   ErrorCode = GraphResult();
@@ -101,7 +103,10 @@ int RunProgram(const CommandLine& line) {
     WriteErrorLine(GraphErrorMsg(ErrorCode));
     return End(1);
   }
-  DrawPicture();
+  if (scaled)
+    DrawPicture(line.scale);
+  else
+    DrawPicture();
   if (line.explore) return End(Explore(line));
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {

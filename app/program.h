@@ -14,8 +14,10 @@
 // With a command line (command_line.h): a view given there skips the menu
 // (and the clearing of the console, which only the menu needs), a centre
 // given there skips its question, and the picture goes to the display or
-// the file named there, at the size and in the colours asked for. With
-// --explore, keys change the picture instead of ending it (explore.h).
+// the file named there, at the size and in the colours asked for; a file
+// zoomed, without its ground, or with the principal views at a scale on
+// paper, as asked. With --explore, keys change the picture instead of
+// ending it (explore.h).
 #pragma once
 
 #include <cstdint>

@@ -39,13 +39,14 @@ void ViewXY(PointSet p, Real s) { View(p, s, Plane::XY); }
 void ViewZY(PointSet p, Real s) { View(p, s, Plane::ZY); }
 void ViewXZ(PointSet p, Real s) { View(p, s, Plane::XZ); }
 
-void DrawPrincipalViews(PointSet model) {
+void DrawPrincipalViews(PointSet model) { DrawPrincipalViews(model, 0.0); }
+
+void DrawPrincipalViews(PointSet model, Real s) {
   PointSet work;
   AllocMatrix(work, VertexCount, 4);
   if (!work) return;
   CopyMatrix(model, work, VertexCount, 4);
-  Real s;
-  PrincipalScale(work, s);
+  if (s <= 0.0) PrincipalScale(work, s);
   ViewXY(work, s);
   CopyMatrix(model, work, VertexCount, 4);
   ViewZY(work, s);
