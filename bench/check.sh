@@ -5,9 +5,10 @@
 # same run (their medians move by less than the margin to the budget; see
 # docs/performance.md), the shared objects mapped on each path, and the web
 # page's budgets of size and of start-up against its floor page (a ratio to
-# a page measured beside it in the same run). Times and the CPU of the
+# a page measured beside it in the same run), and the picture files' peaks
+# and the PNG's size against their floors. Times and the CPU of the
 # waits are measured and printed but not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sh tools/install-deps.sh valgrind libbenchmark-dev libxdamage-dev strace chromium
-exec bash bench/run.sh --assert count,memory,objects,web
+sh tools/install-deps.sh valgrind libbenchmark-dev libxdamage-dev strace chromium optipng
+exec bash bench/run.sh --assert count,memory,objects,web,size

@@ -710,6 +710,32 @@ TEST_F(FileDisplay, ATransparentGroundLeavesOnlyTheLines) {
   }
 }
 
+// The raster is made only for the file that needs it: a PNG's one bit a
+// pixel holds the very pixels of the bytes of the in-memory screen; SVG
+// and PDF draw from the record of calls alone and have no pixels.
+TEST_F(FileDisplay, OnlyThePngHasPixels) {
+  for (const EdgeCase& edge : Edges) {
+    SCOPED_TRACE(edge.name);
+    const Drawn d = Draw(edge.calls, 171, 161);
+    for (const char* format : {"png", "svg", "pdf"}) {
+      SCOPED_TRACE(format);
+      ASSERT_EQ(grOk, Start(171, 161, format, false, "/dev/null"));
+      Replay(edge.calls, true);
+      EXPECT_EQ(170, GetMaxX());
+      EXPECT_EQ(160, GetMaxY());
+      EXPECT_EQ(edge.calls, DrawLog());
+      std::vector<int> pixels;
+      for (int y = 0; y < 161; ++y)
+        for (int x = 0; x < 171; ++x) pixels.push_back(GetPixel(x, y));
+      if (std::string(format) == "png")
+        EXPECT_EQ(d.pixels, pixels);
+      else
+        EXPECT_EQ(std::vector<int>(pixels.size(), 0), pixels);
+      CloseGraph();
+    }
+  }
+}
+
 TEST_F(FileDisplay, DescribesThePictureInItsWords) {
   const std::vector<DrawCall> calls = {L(0, 0, 170, 160), T(20, 30, "Z")};
   const std::string name = "central view of the block from (150, 150, 120)";

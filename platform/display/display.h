@@ -8,8 +8,9 @@
 //   - Present(): a cheap check, with no side effects, whether the driver
 //     can be there at all (a window system named, standard output a
 //     terminal); detection starts only the drivers that are present;
-//   - Start(): sizes the framebuffer and returns a DisplayScreen, or
-//     returns null and says why in a StartFailure.
+//   - Start(): sizes the framebuffer, in the form of pixels the driver
+//     reads (or none), and returns a DisplayScreen, or returns null and
+//     says why in a StartFailure.
 // The DisplayScreen shows a finished picture and waits for a key, as often
 // as the program asks. A driver includes only this folder, the terminal layer
 // (platform/terminal) and its own folder (platform/drivers/NAME).
@@ -37,18 +38,40 @@ inline constexpr int DefaultScreenHeight = 480;
 inline constexpr int MinRoom = 20;
 bool ScreenFits(int width, int height);
 
-// One byte a pixel, row after row: 0 background, 1 drawing colour.
+// The picture's pixels, row after row, each 0 (background) or 1 (drawing
+// colour), in the form that the driver asks for when it starts:
+//   Bytes     one byte a pixel (a window, the terminal, the page);
+//   Bits      one bit a pixel, each row starting on a byte of its own, the
+//             leftmost pixel in the top bit: the rows of a 1-bit PNG, at
+//             an eighth of the memory;
+//   NoPixels  none at all, for a display that shows only the record of
+//             draw calls (SVG, PDF): the screen has its size, and drawing
+//             only records.
 struct Framebuffer {
+  enum class Form : uint8_t { Bytes, Bits, NoPixels };
   int width = 0;
   int height = 0;
+  Form form = Form::Bytes;
   std::vector<uint8_t> pixels;
 
-  void Resize(int w, int h) {
+  void Resize(int w, int h, Form f = Form::Bytes) {
     width = w;
     height = h;
-    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    form = f;
+    pixels.assign(RowBytes() * static_cast<size_t>(h), 0);
   }
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  // The bytes of one row: 0 for NoPixels.
+  size_t RowBytes() const {
+    const auto w = static_cast<size_t>(width);
+    return form == Form::Bytes ? w : form == Form::Bits ? (w + 7) / 8 : 0;
+  }
+  // The pixel at (x, y), on the screen; 0 in the form NoPixels.
+  uint8_t At(int x, int y) const {
+    const size_t row = static_cast<size_t>(y) * RowBytes();
+    if (form == Form::Bytes) return pixels[row + static_cast<size_t>(x)];
+    if (form == Form::Bits) return (pixels[row + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1;
+    return 0;
+  }
 };
 
 // How a line is drawn along its pixels: continuous; dashed, 6 pixels on and

@@ -5,9 +5,11 @@
 // pixel is background (0, black) or the drawing colour (1, white: the
 // mode's largest colour). Drawing overwrites; nothing is ever erased.
 //
-// Drawing goes into a framebuffer. A display driver shows it: a window, the
-// terminal, a file, or nothing at all (the in-memory driver of the tests); see
-// platform/display/display.h. The finished picture reaches the screen
+// Drawing goes into a framebuffer, in the form of pixels that the display
+// driver reads (a byte or a bit a pixel, or none for a file drawn from the
+// record of calls alone), and into the record of draw calls. A display
+// driver shows them: a window, the terminal, a file, or nothing at all (the
+// in-memory driver of the tests); see platform/display/display.h. The finished picture reaches the screen
 // before the program waits for a key (see ReadKey in platform/keys).
 #pragma once
 

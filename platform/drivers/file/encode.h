@@ -10,7 +10,11 @@
 //
 // PNG holds the framebuffer's pixels exactly, one bit a pixel (greyscale,
 // bit depth 1, no interlace), so any decoder gives back the very pixels;
-// zoomed, each pixel is a zoom x zoom block of its value.
+// zoomed, each pixel is a zoom x zoom block of its value. It is written row
+// by row, from the framebuffer's own rows where they are the PNG's already
+// (Bits, display.h), with every filter chosen by libpng's own heuristic and
+// zlib's level 9: one fixed rule, the same bytes for the same picture on
+// every run.
 //
 // SVG and PDF redraw the record of draw calls in a coordinate system of the
 // framebuffer's size times the zoom, one unit a pixel (times the zoom), y

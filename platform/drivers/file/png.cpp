@@ -25,6 +25,7 @@ struct PngCalls {
   decltype(&png_set_write_fn) setWriteFn = nullptr;
   decltype(&png_set_IHDR) setIHDR = nullptr;
   decltype(&png_set_compression_level) setCompressionLevel = nullptr;
+  decltype(&png_set_filter) setFilter = nullptr;
   decltype(&png_set_tRNS) setTRNS = nullptr;
   decltype(&png_write_info) writeInfo = nullptr;
   decltype(&png_write_row) writeRow = nullptr;
@@ -49,6 +50,7 @@ bool FindAll(void* library, PngCalls& found, std::string& missing) {
   ok = FindCall(library, "png_set_write_fn", found.setWriteFn, missing) && ok;
   ok = FindCall(library, "png_set_IHDR", found.setIHDR, missing) && ok;
   ok = FindCall(library, "png_set_compression_level", found.setCompressionLevel, missing) && ok;
+  ok = FindCall(library, "png_set_filter", found.setFilter, missing) && ok;
   ok = FindCall(library, "png_set_tRNS", found.setTRNS, missing) && ok;
   ok = FindCall(library, "png_write_info", found.writeInfo, missing) && ok;
   ok = FindCall(library, "png_write_row", found.writeRow, missing) && ok;
@@ -86,7 +88,30 @@ void OnWrite(png_structp s, png_bytep data, size_t size) {
 
 void OnFlush(png_structp) {}
 
-// `row` holds one packed row of the zoomed picture. False when libpng
+// Row y of the picture as the PNG's row: the framebuffer's own bits where
+// they are that already, else packed into `row` (inverted, zoomed: each
+// pixel `zoom` bits). The bits past the picture's right edge stay 0.
+png_const_bytep PngRow(const Framebuffer& fb, int y, const ScreenRequest& request, png_bytep row) {
+  const int zoom = request.zoom;
+  const size_t bytes = (static_cast<size_t>(fb.width) * static_cast<size_t>(zoom) + 7) / 8;
+  if (fb.form == Framebuffer::Form::Bits && zoom == 1) {
+    const png_const_bytep own = fb.pixels.data() + static_cast<size_t>(y) * fb.RowBytes();
+    if (!request.invert) return own;
+    for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<png_byte>(~own[i]);
+    if (fb.width % 8) row[bytes - 1] = static_cast<png_byte>(row[bytes - 1] & (0xff00 >> (fb.width % 8)));
+    return row;
+  }
+  std::memset(row, 0, bytes);
+  const uint8_t on = request.invert ? 0 : 1;
+  for (int x = 0; x < fb.width; ++x) {
+    if (fb.At(x, y) != on) continue;
+    for (size_t b = static_cast<size_t>(x) * static_cast<size_t>(zoom); b < static_cast<size_t>(x + 1) * static_cast<size_t>(zoom); ++b)
+      row[b >> 3] = static_cast<png_byte>(row[b >> 3] | (0x80 >> (b & 7)));
+  }
+  return row;
+}
+
+// `row` has room for one row of the zoomed picture. False when libpng
 // failed.
 bool WriteImage(png_structp s, png_infop info, const Framebuffer& fb, const ScreenRequest& request, png_bytep row,
                 Encoding& e) {
@@ -101,18 +126,15 @@ bool WriteImage(png_structp s, png_infop info, const Framebuffer& fb, const Scre
   png_color_16 ground{};
   ground.gray = request.invert ? 1 : 0;
   if (request.transparent) png->setTRNS(s, info, nullptr, 0, &ground);
+  // One fixed rule, so that a picture gives the same bytes on every run:
+  // every filter, chosen row by row by libpng's own heuristic (for a bit
+  // depth below 8 it would take none), and zlib's strongest level.
+  png->setFilter(s, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png->setCompressionLevel(s, 9);
   png->writeInfo(s, info);
-  const uint8_t on = request.invert ? 0 : 1;
-  // Each row of the picture, each pixel `zoom` bits, written `zoom` times.
   for (int y = 0; y < fb.height; ++y) {
-    std::memset(row, 0, (width + 7) / 8);
-    for (int x = 0; x < fb.width; ++x) {
-      if ((fb.At(x, y) != 0 ? 1 : 0) != on) continue;
-      for (png_uint_32 b = static_cast<png_uint_32>(x * zoom); b < static_cast<png_uint_32>((x + 1) * zoom); ++b)
-        row[b >> 3] = static_cast<png_byte>(row[b >> 3] | (0x80 >> (b & 7)));
-    }
-    for (int k = 0; k < zoom; ++k) png->writeRow(s, row);
+    const png_const_bytep out = PngRow(fb, y, request, row);
+    for (int k = 0; k < zoom; ++k) png->writeRow(s, out);
   }
   png->writeEnd(s, nullptr);
   return true;
