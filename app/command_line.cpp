@@ -284,7 +284,8 @@ bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
       error = "--scale " + ScaleText(line.scale) + " needs a picture of " +
               SizeText(w / UnitsPerMillimetre, h / UnitsPerMillimetre) + " mm (" + SizeText(w, h) +
               " units of 0.25 mm), past 8192x8192 units: " +
-              (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest) : std::string("no scale fits"));
+              (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
+                                 : std::string("no scale fits"));
       return false;
     }
     line.width = static_cast<int>(w);

@@ -48,7 +48,8 @@ std::string Description(const PaperScale& scale) {
            "along y (the XZ plane); at the bottom right its ";
   views += Choice == 4 ? "central view from " + CentreWords(Centre) : std::string(ViewNames[Choice - 1]) + " view";
   if (scale.solid > 0) views += ", fitted to its quarter";
-  return views + ". Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end and the bottom.";
+  return views + ". Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end and "
+                 "the bottom.";
 }
 
 void Draw(const PaperScale& scale) {
@@ -110,7 +111,9 @@ PaperScale LargestScaleWithin(int side) {
   return PaperScale{};
 }
 
-std::string ScaleText(const PaperScale& scale) { return std::to_string(scale.paper) + ":" + std::to_string(scale.solid); }
+std::string ScaleText(const PaperScale& scale) {
+  return std::to_string(scale.paper) + ":" + std::to_string(scale.solid);
+}
 
 std::string PictureName() {
   if (Choice < 1 || Choice > 4) return "";

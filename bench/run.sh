@@ -421,7 +421,8 @@ fi
 # (bench/floor_png), which gives the very same bytes.
 if wants files; then
   echo
-  echo "Picture files, $FILE_SIDE x $FILE_SIDE against 640 x 480 and against the floors (medians of $FILE_RUNS runs each, interleaved)"
+  echo "Picture files, $FILE_SIDE x $FILE_SIDE against 640 x 480 and against the floors" \
+    "(medians of $FILE_RUNS runs each, interleaved)"
   if [ ! -x "$bin/peak" ] || [ ! -x "$bin/floor_png" ]; then
     row any "the files' probes" "not built" "" MISSED
   else
@@ -459,7 +460,8 @@ if wants files; then
       row memory "PNG peak, VmHWM at $big (KiB)" "$pngh" "" ""
       row memory "  floor: libpng alone, the same rows (KiB)" "$floorh" "" ""
       row memory "  ratio" "$pr" "<= $PNG_PEAK_RATIO" "$(verdict "$pr" "$PNG_PEAK_RATIO")"
-      row size "  the floor's bytes are the PNG's" "$(cmp -s "$tmp/big.png" "$tmp/floor.png" && echo yes || echo no)"         "yes" "$(cmp -s "$tmp/big.png" "$tmp/floor.png" && echo ok || echo MISSED)"
+      same=$(cmp -s "$tmp/big.png" "$tmp/floor.png" && echo yes || echo no)
+      row size "  the floor's bytes are the PNG's" "$same" "yes" "$([ "$same" = yes ] && echo ok || echo MISSED)"
     else
       cat "$tmp/files.err" 2>/dev/null
       row memory "the PNG's peak" "failed" "" MISSED

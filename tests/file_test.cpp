@@ -103,8 +103,8 @@ bool Render(const std::string& format, const std::string& file, Raster& r, std::
                    out + ".err", said) &&
            ReadPng(out + ".png", r);
   if (transparent)
-    return RunTool(std::string(PDFTOCAIRO) + " -r " + std::to_string(72 * scale) + " -png -transp -singlefile '" + file +
-                       "' '" + out + "'",
+    return RunTool(std::string(PDFTOCAIRO) + " -r " + std::to_string(72 * scale) + " -png -transp -singlefile '" +
+                       file + "' '" + out + "'",
                    out + ".err", said) &&
            ReadPng(out + ".png", r);
   return RunTool(std::string(PDFTOPPM) + " -r " + std::to_string(72 * scale) + " -gray -singlefile '" + file + "' '" +
@@ -186,7 +186,9 @@ std::string LettersNotDrawn(const Drawn& d, const Raster& r, bool invert, int sc
       bool ink = false;
       for (int y = c.y1 * scale; y < std::min(d.height, c.y1 + 11) * scale; ++y)
         for (int x = left * scale; x < (left + 8) * scale; ++x) ink = ink || Ink(r, x, y, invert) >= 0.25;
-      if (!ink) missing += "'" + std::string(1, c.text[i]) + "' at (" + std::to_string(left) + ", " + std::to_string(c.y1) + ") ";
+      if (!ink)
+        missing += "'" + std::string(1, c.text[i]) + "' at (" + std::to_string(left) + ", " + std::to_string(c.y1) +
+                   ") ";
     }
   }
   return missing;
@@ -217,12 +219,14 @@ std::string SvgTextsDiffer(const Drawn& d, const XmlElement& svg, int zoom = 1) 
     const DrawCall& c = *texts[k];
     const XmlElement& t = *found[k];
     std::string xs;
-    for (size_t i = 0; i < c.text.size(); ++i) xs += (i ? " " : "") + std::to_string((c.x1 + 8 * static_cast<int>(i)) * zoom);
+    for (size_t i = 0; i < c.text.size(); ++i)
+      xs += (i ? " " : "") + std::to_string((c.x1 + 8 * static_cast<int>(i)) * zoom);
     const std::map<std::string, std::string> expected = {
         {"x", xs}, {"y", std::to_string((c.y1 + 8) * zoom)}, {"font-family", "monospace"},
         {"font-size", std::to_string(10 * zoom)}, {"xml:space", "preserve"}};
     for (const auto& [key, value] : expected)
-      if (t.Attribute(key) != value) differ += "'" + c.text + "' " + key + "=\"" + t.Attribute(key) + "\", not " + value + "; ";
+      if (t.Attribute(key) != value)
+        differ += "'" + c.text + "' " + key + "=\"" + t.Attribute(key) + "\", not " + value + "; ";
     if (t.text != Shown(c.text)) differ += "'" + t.text + "' for '" + c.text + "'; ";
   }
   return differ;
@@ -788,8 +792,10 @@ TEST_F(FileDisplay, RefusesToStartWithWhatCannotBeWritten) {
   ScreenRequest onPaper = Request(640, 480, "png", false, dir + "/p.png");
   onPaper.unitsPerMillimetre = 4;
   const Case more[] = {
-      {"zoomed past 16 bits", zoomed, grInitFailed, "Graphics error: a picture of 5000 x 200 pixels cannot be zoomed 7 times"},
-      {"zoomed 0 times", unzoomed, grInitFailed, "Graphics error: a picture of 640 x 480 pixels cannot be zoomed 0 times"},
+      {"zoomed past 16 bits", zoomed, grInitFailed,
+       "Graphics error: a picture of 5000 x 200 pixels cannot be zoomed 7 times"},
+      {"zoomed 0 times", unzoomed, grInitFailed,
+       "Graphics error: a picture of 640 x 480 pixels cannot be zoomed 0 times"},
       {"a PNG on paper", onPaper, grInitFailed, "Graphics error: a PNG has no size on paper"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));

@@ -19,8 +19,9 @@ void Plot(int x, int y) {
 // A pixel of packed bits, kept out of the way of the bytes' Plot.
 [[gnu::noinline]] void PlotBit(int x, int y) {
   Framebuffer& fb = canvas.fb;
-  if (x >= 0 && y >= 0 && x < fb.width && y < fb.height)
-    fb.pixels[static_cast<size_t>(y) * fb.RowBytes() + static_cast<size_t>(x) / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
+  uint8_t& byte = fb.pixels[static_cast<size_t>(y) * fb.RowBytes() + static_cast<size_t>(x) / 8];
+  byte = static_cast<uint8_t>(byte | (0x80 >> (x % 8)));
 }
 
 // A pixel in either form; `bits` is the framebuffer's form, read once by

@@ -92,7 +92,8 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   }
   // A PNG is made from one bit a pixel; SVG and PDF from the record of
   // calls alone, with no pixels at all.
-  fb.Resize(request.width, request.height, format == Format::Png ? Framebuffer::Form::Bits : Framebuffer::Form::NoPixels);
+  fb.Resize(request.width, request.height,
+            format == Format::Png ? Framebuffer::Form::Bits : Framebuffer::Form::NoPixels);
   return std::make_unique<FileScreen>(request, format);
 }
 

@@ -103,9 +103,10 @@ png_const_bytep PngRow(const Framebuffer& fb, int y, const ScreenRequest& reques
   }
   std::memset(row, 0, bytes);
   const uint8_t on = request.invert ? 0 : 1;
+  const auto side = static_cast<size_t>(zoom);
   for (int x = 0; x < fb.width; ++x) {
     if (fb.At(x, y) != on) continue;
-    for (size_t b = static_cast<size_t>(x) * static_cast<size_t>(zoom); b < static_cast<size_t>(x + 1) * static_cast<size_t>(zoom); ++b)
+    for (size_t b = static_cast<size_t>(x) * side; b < static_cast<size_t>(x + 1) * side; ++b)
       row[b >> 3] = static_cast<png_byte>(row[b >> 3] | (0x80 >> (b & 7)));
   }
   return row;

@@ -129,7 +129,11 @@ std::vector<char32_t> CodePoints(std::string_view text) {
   std::vector<char32_t> points;
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const int length = b < 0x80 ? 1 : b >= 0xc2 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf5 ? 4 : 0;
+    const int length = b < 0x80                ? 1
+                       : b >= 0xc2 && b < 0xe0 ? 2
+                       : b >= 0xe0 && b < 0xf0 ? 3
+                       : b >= 0xf0 && b < 0xf5 ? 4
+                                               : 0;
     char32_t point = length == 1 ? b : length == 2 ? b & 0x1f : length == 3 ? b & 0x0f : b & 0x07;
     bool good = length > 0 && i + static_cast<size_t>(length) <= text.size();
     for (int k = 1; good && k < length; ++k) {
@@ -317,7 +321,8 @@ std::string EncodePdf(const Drawing& picture, const ScreenRequest& request) {
   for (const DrawCall& c : calls) {
     if (c.kind != DrawCall::TextCall || c.text.empty()) continue;
     texts += "1 0 0 -1 " + Number(static_cast<long long>(c.x1) * zoom) + " " +
-             Number((static_cast<long long>(c.y1) + CellHeight) * zoom) + " Tm " + PdfString(Printable(c.text)) + " Tj\n";
+             Number((static_cast<long long>(c.y1) + CellHeight) * zoom) + " Tm " + PdfString(Printable(c.text)) +
+             " Tj\n";
   }
   if (!texts.empty())
     content += std::string(ink) + " g\nBT\n/F1 " + Number(FontSize * zoom) + " Tf " +
@@ -325,7 +330,8 @@ std::string EncodePdf(const Drawing& picture, const ScreenRequest& request) {
 
   std::string info;
   if (!picture.name.empty()) info += "/Title " + PdfString(picture.name);
-  if (!picture.description.empty()) info += std::string(info.empty() ? "" : " ") + "/Subject " + PdfString(picture.description);
+  if (!picture.description.empty())
+    info += std::string(info.empty() ? "" : " ") + "/Subject " + PdfString(picture.description);
   // A page on paper is printed at its size, not fitted to the sheet.
   const bool paper = request.unitsPerMillimetre > 0;
   std::vector<std::string> objects = {
