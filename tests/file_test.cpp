@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
@@ -767,8 +767,15 @@ TEST_F(FileDisplay, DescribesThePictureInItsWords) {
   EXPECT_EQ(0u, PdfInfo(pdf, said).count("Title"));
 }
 
+// `request` with its zoom and its units a millimetre changed.
+ScreenRequest With(ScreenRequest request, int zoom, int unitsPerMillimetre) {
+  request.zoom = zoom;
+  request.unitsPerMillimetre = unitsPerMillimetre;
+  return request;
+}
+
 TEST_F(FileDisplay, RefusesToStartWithWhatCannotBeWritten) {
-  struct Case {
+  const struct {
     const char* name;
     ScreenRequest request;
     int16_t code;
@@ -784,23 +791,14 @@ TEST_F(FileDisplay, RefusesToStartWithWhatCannotBeWritten) {
        "Graphics error: a picture of 160 x 480 pixels is too small for the drawing"},
       {"too wide for 16 bits", Request(32769, 200, "pdf", false, dir + "/p.pdf"), grInitFailed,
        "Graphics error: a picture of 32769 x 200 pixels is larger than 16-bit coordinates reach"},
-  };
-  ScreenRequest zoomed = Request(5000, 200, "png", false, dir + "/p.png");
-  zoomed.zoom = 7;
-  ScreenRequest unzoomed = Request(640, 480, "svg", false, dir + "/p.svg");
-  unzoomed.zoom = 0;
-  ScreenRequest onPaper = Request(640, 480, "png", false, dir + "/p.png");
-  onPaper.unitsPerMillimetre = 4;
-  const Case more[] = {
-      {"zoomed past 16 bits", zoomed, grInitFailed,
+      {"zoomed past 16 bits", With(Request(5000, 200, "png", false, dir + "/p.png"), 7, 0), grInitFailed,
        "Graphics error: a picture of 5000 x 200 pixels cannot be zoomed 7 times"},
-      {"zoomed 0 times", unzoomed, grInitFailed,
+      {"zoomed 0 times", With(Request(640, 480, "svg", false, dir + "/p.svg"), 0, 0), grInitFailed,
        "Graphics error: a picture of 640 x 480 pixels cannot be zoomed 0 times"},
-      {"a PNG on paper", onPaper, grInitFailed, "Graphics error: a PNG has no size on paper"},
+      {"a PNG on paper", With(Request(640, 480, "png", false, dir + "/p.png"), 1, 4), grInitFailed,
+       "Graphics error: a PNG has no size on paper"},
   };
-  std::vector<Case> all(std::begin(cases), std::end(cases));
-  all.insert(all.end(), std::begin(more), std::end(more));
-  for (const Case& c : all) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int16_t code = Start(c.request);
     EXPECT_EQ(c.code, code);
