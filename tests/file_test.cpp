@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -556,18 +555,26 @@ INSTANTIATE_TEST_SUITE_P(Edges, EdgeDrawingFile,
                          testing::Combine(testing::ValuesIn(Edges), testing::Values("png", "svg", "pdf"), testing::Bool()),
                          EdgeName);
 
-// The numbers in an attribute's value, and what stands between them.
+// The numbers in an attribute's value ("-12.5"), and what stands between
+// them.
 std::vector<std::string> Split(const std::string& value, std::vector<double>& numbers) {
-  static const std::regex number("-?[0-9]+(\\.[0-9]+)?");
-  std::vector<std::string> rest;
+  const auto digit = [&value](size_t i) { return i < value.size() && value[i] >= '0' && value[i] <= '9'; };
+  std::vector<std::string> rest(1);
   numbers.clear();
-  size_t at = 0;
-  for (auto it = std::sregex_iterator(value.begin(), value.end(), number); it != std::sregex_iterator(); ++it) {
-    rest.push_back(value.substr(at, static_cast<size_t>(it->position()) - at));
-    numbers.push_back(std::stod(it->str()));
-    at = static_cast<size_t>(it->position() + it->length());
+  for (size_t i = 0; i < value.size();) {
+    const size_t start = i;
+    if (value[i] == '-' && digit(i + 1)) ++i;
+    if (!digit(i)) {
+      rest.back() += value[start];
+      i = start + 1;
+      continue;
+    }
+    while (digit(i)) ++i;
+    if (i < value.size() && value[i] == '.' && digit(i + 1))
+      for (++i; digit(i);) ++i;
+    numbers.push_back(std::stod(value.substr(start, i - start)));
+    rest.emplace_back();
   }
-  rest.push_back(value.substr(at));
   return rest;
 }
 
