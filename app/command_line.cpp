@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/picture_size.h"
+#include "platform/graph/graph.h"
 #include "platform/numbers/numbers.h"
 #include "projection/projection.h"
 
@@ -42,8 +44,6 @@ const struct option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr int SmallestSide = 161;
-constexpr int LargestSide = 8192;
 constexpr int LargestZoom = 8;
 constexpr int LargestScaleNumber = 1000;
 
@@ -54,7 +54,35 @@ struct Given {
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 const char* const Formats[] = {"png", "svg", "pdf"};
-const char* const Displays[] = {"window", "terminal", "x11", "sdl"};
+
+// The displays of the table that --display takes, in its order, as
+// `words` says each: by its name, or by its words for --help.
+std::vector<std::string> NamedDisplays(const char* DisplayDriver::*words) {
+  std::vector<std::string> all;
+  for (const DisplayDriver* d : KnownDisplays())
+    if (d->helpWords) all.push_back(d->*words);
+  return all;
+}
+
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i) list += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+  return list;
+}
+
+bool IsDisplayName(std::string_view text) {
+  if (text == "window") return true;
+  for (const DisplayDriver* d : KnownDisplays())
+    if (d->helpWords && text == d->name) return true;
+  return false;
+}
+
+// "161x161 to 8192x8192": the sizes --size takes.
+std::string SizeRange() {
+  const std::string smallest = std::to_string(SmallestPictureSide), largest = std::to_string(LargestPictureSide);
+  return smallest + "x" + smallest + " to " + largest + "x" + largest;
+}
 
 // How the option with getopt value `value` is written in a message: as
 // typed, short or long.
@@ -210,8 +238,8 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
         error = "invalid size " + Quoted(v) + ": WxH, such as 640x480";
         return false;
       }
-      if (w < SmallestSide || h < SmallestSide || w > LargestSide || h > LargestSide) {
-        error = "invalid size " + Quoted(v) + ": from 161x161 to 8192x8192";
+      if (w < SmallestPictureSide || h < SmallestPictureSide || w > LargestPictureSide || h > LargestPictureSide) {
+        error = "invalid size " + Quoted(v) + ": from " + SizeRange();
         return false;
       }
       line.width = w;
@@ -233,13 +261,16 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
     case TransparentOption: line.transparent = true; return true;
     case InvertOption: line.invert = true; return true;
     case ExploreOption: line.explore = true; return true;
-    case DisplayOption:
-      if (OneOf(v, Displays)) {
+    case DisplayOption: {
+      if (IsDisplayName(v)) {
         line.display = v;
         return true;
       }
-      error = "invalid display " + Quoted(v) + ": window, x11, sdl or terminal";
+      std::vector<std::string> names = {"window"};
+      for (const std::string& name : NamedDisplays(&DisplayDriver::name)) names.push_back(name);
+      error = "invalid display " + Quoted(v) + ": " + Listed(names);
       return false;
+    }
     default: break;
   }
   return false;
@@ -279,11 +310,11 @@ bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
   if (scaled) {
     long long w, h;
     ScaledPictureSize(line.scale, w, h);
-    if (w > LargestSide || h > LargestSide) {
-      const PaperScale largest = LargestScaleWithin(LargestSide);
+    if (w > LargestPictureSide || h > LargestPictureSide) {
+      const PaperScale largest = LargestScaleWithin(LargestPictureSide);
       error = "--scale " + ScaleText(line.scale) + " needs a picture of " +
               SizeText(w / UnitsPerMillimetre, h / UnitsPerMillimetre) + " mm (" + SizeText(w, h) +
-              " units of 0.25 mm), past 8192x8192 units: " +
+              " units of 0.25 mm), past " + SizeText(LargestPictureSide, LargestPictureSide) + " units: " +
               (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
                                  : std::string("no scale fits"));
       return false;
@@ -293,9 +324,9 @@ bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
   }
   const long long zoomedWidth = static_cast<long long>(line.width) * line.zoom;
   const long long zoomedHeight = static_cast<long long>(line.height) * line.zoom;
-  if (zoomedWidth > LargestSide || zoomedHeight > LargestSide) {
+  if (zoomedWidth > LargestPictureSide || zoomedHeight > LargestPictureSide) {
     error = "--zoom " + std::to_string(line.zoom) + " makes the " + SizeText(line.width, line.height) + " picture " +
-            SizeText(zoomedWidth, zoomedHeight) + ", past 8192x8192";
+            SizeText(zoomedWidth, zoomedHeight) + ", past " + SizeText(LargestPictureSide, LargestPictureSide);
     return false;
   }
   return true;
@@ -374,56 +405,88 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
 
 std::string VersionText() { return std::string("projections ") + PROJECTIONS_VERSION + "\n"; }
 
+namespace {
+
+// The widest line of --help, a terminal's 80 columns, and where an
+// option's words start.
+constexpr size_t HelpWidth = 80;
+constexpr size_t HelpIndent = 21;
+
+// An option's words in --help, filled into lines of at most HelpWidth
+// behind `option` and then the indent.
+std::string HelpParagraph(std::string_view option, std::string_view words) {
+  std::string text(option);
+  text.resize(HelpIndent, ' ');
+  size_t lineStart = 0;
+  bool first = true;
+  while (!words.empty()) {
+    const size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+    if (!first && text.size() - lineStart + 1 + word.size() > HelpWidth) {
+      text += "\n" + std::string(HelpIndent, ' ');
+      lineStart = text.size() - HelpIndent;
+    } else if (!first) {
+      text += ' ';
+    }
+    text += word;
+    first = false;
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
 std::string UsageText() {
-  return "Usage: projections [OPTION]...\n"
-         "Draw an L-shaped block in its three principal views and one pictorial\n"
-         "view of your choice. With no options a menu asks which view to draw.\n"
-         "\n"
-         "  --view VIEW        isometric, cavalier, cabinet or central (or 1 to 4):\n"
-         "                     no menu; central without --centre asks the centre\n"
-         "                     question only\n"
-         "  --centre X,Y,Z     the centre of the central projection; implies\n"
-         "                     --view central (--center is the same option)\n"
-         "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
-         "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
-         "                     case); - is standard output, allowed only with --view\n"
-         "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
-         "                     -o -)\n"
-         "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192\n"
-         "                     (default 640x480); on a display: the window's size\n"
-         "                     (fitted down to the screen) and the terminal\n"
-         "                     picture's upper bound\n"
-         "  --invert           dark lines on a light ground, for paper (files, the\n"
-         "                     window and sixel; braille draws the lines as dots\n"
-         "                     either way)\n"
-         "  --zoom N           a file N times larger, 1 to 8: a PNG's pixels N x N\n"
-         "                     each, an SVG's or PDF's coordinates and lines times N\n"
-         "  --scale 1:N        an SVG or PDF at a scale on paper (also N:1; N from 1\n"
-         "                     to 1000): the three principal views at true size, a\n"
-         "                     unit of the solid 1/N mm (or N mm), the picture's size\n"
-         "                     in mm (not with --size or --zoom)\n"
-         "  --transparent      a file without its ground: only the lines\n"
-         "  --display NAME     where to show the picture: window (the best window\n"
-         "                     there is), x11, sdl or terminal (default: a window\n"
-         "                     where a window system is reachable, else the\n"
-         "                     terminal)\n"
-         "  --explore          keys change the picture instead of ending it (see\n"
-         "                     below); --centre may then stand beside any view, for\n"
-         "                     key 4\n"
-         "  -h, --help         show this help and exit\n"
-         "  -V, --version      show the version and exit\n"
-         "\n"
-         "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
-         "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
-         "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
-         "that cannot be drawn from is not taken); q or Escape ends.\n"
-         "\n"
-         "A figure for a worksheet: the isometric view, dark lines on white, the\n"
-         "principal views at true size (a unit of the block is a millimetre):\n"
-         "  projections --view isometric --invert --scale 1:1 -o block.pdf\n"
-         "\n"
-         "Exit status: 0 when the picture was shown or written; 1 when it could not\n"
-         "be (no display could start, a file could not be written, memory was\n"
-         "short); 2 for a command line that cannot be run; 106 for an answer of the\n"
-         "wrong form in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+  const std::string defaultSize = std::to_string(DefaultScreenWidth) + "x" + std::to_string(DefaultScreenHeight);
+  std::string text =
+      "Usage: projections [OPTION]...\n"
+      "Draw an L-shaped block in its three principal views and one pictorial\n"
+      "view of your choice. With no options a menu asks which view to draw.\n"
+      "\n";
+  text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet or central (or 1 to 4): no menu; central "
+                                         "without --centre asks the centre question only");
+  text += HelpParagraph("  --centre X,Y,Z", "the centre of the central projection; implies --view central "
+                                            "(--center is the same option)");
+  text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
+                                               "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
+                                               "output, allowed only with --view");
+  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
+  text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
+                                            "); on a display: the window's size (fitted down to the screen) and "
+                                            "the terminal picture's upper bound");
+  text += HelpParagraph("  --invert", "dark lines on a light ground, for paper (files, the window and sixel; "
+                                      "braille draws the lines as dots either way)");
+  text += HelpParagraph("  --zoom N", "a file N times larger, 1 to " + std::to_string(LargestZoom) +
+                                          ": a PNG's pixels N x N each, an SVG's or PDF's coordinates and lines "
+                                          "times N");
+  text += HelpParagraph("  --scale 1:N", "an SVG or PDF at a scale on paper (also N:1; N from 1 to " +
+                                             std::to_string(LargestScaleNumber) +
+                                             "): the three principal views at true size, a unit of the solid 1/N "
+                                             "mm (or N mm), the picture's size in mm (not with --size or --zoom)");
+  text += HelpParagraph("  --transparent", "a file without its ground: only the lines");
+  text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
+                                                Listed(NamedDisplays(&DisplayDriver::helpWords)) +
+                                                " (default: a window where a window system is reachable, else the "
+                                                "terminal)");
+  text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
+                                       "then stand beside any view, for key 4");
+  text +=
+      "  -h, --help         show this help and exit\n"
+      "  -V, --version      show the version and exit\n"
+      "\n"
+      "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
+      "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
+      "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
+      "that cannot be drawn from is not taken); q or Escape ends.\n"
+      "\n"
+      "A figure for a worksheet: the isometric view, dark lines on white, the\n"
+      "principal views at true size (a unit of the block is a millimetre):\n"
+      "  projections --view isometric --invert --scale 1:1 -o block.pdf\n"
+      "\n"
+      "Exit status: 0 when the picture was shown or written; 1 when it could not\n"
+      "be (no display could start, a file could not be written, memory was\n"
+      "short); 2 for a command line that cannot be run; 106 for an answer of the\n"
+      "wrong form in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+  return text;
 }

@@ -13,6 +13,7 @@
 
 #include "app/picture.h"
 #include "app/program.h"
+#include "platform/display/picture_size.h"
 
 struct CommandLine {
   bool help = false;
@@ -22,8 +23,8 @@ struct CommandLine {
   CentrePoint centre{0.0, 0.0, 0.0};
   std::string output;  // -o FILE; "-" for standard output; empty: show the picture
   std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
-  int width = 640;     // --size, or the size that --scale needs
-  int height = 480;
+  int width = DefaultScreenWidth;  // --size, or the size that --scale needs
+  int height = DefaultScreenHeight;
   bool invert = false;
   int zoom = 1;             // --zoom, 1 to 8
   PaperScale scale;         // --scale; {0, 0}: none

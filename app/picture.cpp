@@ -5,6 +5,7 @@
 #include "draw/draw.h"
 #include "fit/fit.h"
 #include "model/model.h"
+#include "platform/display/picture_size.h"
 #include "platform/graph/graph.h"
 #include "projection/projection.h"
 
@@ -79,7 +80,7 @@ void SolidSpans(Real& dx, Real& dy, Real& dz) {
 // A side in units: at least the smallest a screen may have, then up to a
 // whole millimetre.
 long long PaperSide(Real units) {
-  const long long smallest = 2 * (60 + MinRoom) + 1;
+  const long long smallest = SmallestPictureSide;
   long long side = units < static_cast<Real>(smallest) ? smallest : static_cast<long long>(units);
   return (side + UnitsPerMillimetre - 1) / UnitsPerMillimetre * UnitsPerMillimetre;
 }

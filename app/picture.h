@@ -30,8 +30,9 @@ void DrawPicture(const PaperScale& scale);
 
 // The smallest picture, `width` x `height` units, that holds the three
 // principal views of the solid at `scale` in their quadrants with the usual
-// 30-unit margins, rounded up to whole millimetres, and no smaller than
-// ScreenFits allows (display.h); it may be larger than any screen.
+// 30-unit margins, no smaller than the smallest picture a user may ask for
+// (picture_size.h), rounded up to whole millimetres; it may be larger than
+// any screen.
 void ScaledPictureSize(const PaperScale& scale, long long& width, long long& height);
 
 // The largest of the scales 1000:1 to 2:1 and 1:1 to 1:1000 whose picture

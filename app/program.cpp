@@ -9,6 +9,7 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/readkey/readkey.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 
@@ -66,7 +67,7 @@ int End(int code) {
 // The driver that the command line names: a file, a display, or the best
 // display there is.
 int16_t ChosenDriver(const CommandLine& line) {
-  if (!line.output.empty()) return FileDriver;
+  if (!line.output.empty()) return DriverNumber("file");
   if (!line.display.empty()) return DriverNumber(line.display);
   return Detect;
 }
@@ -100,7 +101,7 @@ int RunProgram(const CommandLine& line) {
   InitGraph(GraphDriver, GraphMode, "");
   ErrorCode = GraphResult();
   if (ErrorCode != grOk) {
-    WriteErrorLine(GraphErrorMsg(ErrorCode));
+    WriteErrorLine(ErrorSource::Graphics, GraphErrorWords(ErrorCode));
     return End(1);
   }
   if (scaled)
@@ -110,7 +111,7 @@ int RunProgram(const CommandLine& line) {
   if (line.explore) return End(Explore(line));
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
-    WriteErrorLine("projections: " + wait.words);
+    WriteErrorLine(ErrorSource::Program, wait.words);
     return End(1);
   }
   return End(0);

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr ShelfSolid Solids[] = {
-#include "shelf_data.inc"
+#include "solids/shelf_data.inc"
 };
 
 }  // namespace

@@ -1,28 +1,21 @@
 # The file display's pictures read back by independent readers: libpng's
-# own reader (linked into the test only; the program loads libpng at run
-# time), libxml2's parser, rsvg-convert, and pdftoppm / pdftocairo /
-# pdftotext / pdfinfo (tools/install-deps.sh).
-find_package(PNG REQUIRED)
-find_package(LibXml2 REQUIRED)
+# own reader (tests/support), libxml2's parser (tests/support),
+# rsvg-convert, and pdftoppm / pdftocairo / pdftotext / pdfinfo
+# (tools/install-deps.sh).
 find_program(FILE_TEST_RSVG_CONVERT rsvg-convert)
 find_program(FILE_TEST_PDFTOPPM pdftoppm)
 find_program(FILE_TEST_PDFTOCAIRO pdftocairo)
-find_program(FILE_TEST_PDFTOTEXT pdftotext)
 find_program(FILE_TEST_PDFINFO pdfinfo)
-add_library(picture_readers STATIC picture_readers.cpp)
-target_include_directories(picture_readers PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(picture_readers PUBLIC PNG::PNG PRIVATE LibXml2::LibXml2)
-target_compile_definitions(picture_readers PRIVATE PDFTOTEXT="${FILE_TEST_PDFTOTEXT}")
 
 add_executable(file_test file_test.cpp)
-target_link_libraries(file_test PRIVATE app picture_readers GTest::gtest GTest::gtest_main)
+target_link_libraries(file_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(file_test PRIVATE RSVG_CONVERT="${FILE_TEST_RSVG_CONVERT}" PDFTOPPM="${FILE_TEST_PDFTOPPM}"
                                              PDFTOCAIRO="${FILE_TEST_PDFTOCAIRO}" PDFINFO="${FILE_TEST_PDFINFO}")
 gtest_discover_tests(file_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS file)
 
 # The real program with -o, its files read back by the same readers.
-add_executable(file_program_test file_program_test.cpp dialogue_session.cpp)
-target_link_libraries(file_program_test PRIVATE app picture_readers util GTest::gtest GTest::gtest_main)
+add_executable(file_program_test file_program_test.cpp)
+target_link_libraries(file_program_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(file_program_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
                                                      RSVG_CONVERT="${FILE_TEST_RSVG_CONVERT}"
                                                      PDFTOPPM="${FILE_TEST_PDFTOPPM}" PDFINFO="${FILE_TEST_PDFINFO}")

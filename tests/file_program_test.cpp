@@ -20,9 +20,9 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
-#include "tests/dialogue_session.h"
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
+#include "tests/support/pty.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class FileProgram : public testing::Test {
 
   // Runs the program with `args` (through `sh -c` with `shell` in front, if
   // given); its wait status.
-  int Run(Session& s, const std::vector<std::string>& args, const std::string& input, Output how = Output::Pipe,
+  int Run(Child& s, const std::vector<std::string>& args, const std::string& input, Output how = Output::Pipe,
           const std::string& shell = "") {
     std::vector<std::string> line = args;
     std::string path = PROJECTIONS_BINARY;
@@ -73,8 +73,12 @@ class FileProgram : public testing::Test {
       line.insert(line.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", PROJECTIONS_BINARY});
       path = "/bin/sh";
     }
-    EXPECT_TRUE(StartWithPipes(s, path, input, how, false, line));
-    EXPECT_TRUE(Finish(s, milliseconds(20000)));
+    line.insert(line.begin(), path);
+    PipeStart start;
+    start.output = how;
+    start.errorsApart = true;
+    EXPECT_TRUE(StartOnPipes(s, line, input, start));
+    EXPECT_TRUE(WaitEnd(s, 20000));
     return s.status;
   }
 
@@ -101,10 +105,10 @@ TEST_F(FileProgram, WritesThePixelsOfTheScreenItWouldShow) {
     SCOPED_TRACE(c.file);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", c.file});
-    Session s;
+    Child s;
     const int status = Run(s, args, c.input);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
-    EXPECT_EQ(c.out, s.out);
+    EXPECT_EQ(c.out, s.shown);
     EXPECT_EQ("", s.err);
     Raster r;
     ASSERT_TRUE(ReadPng(c.file, r));
@@ -131,7 +135,7 @@ TEST_F(FileProgram, ZoomsAndLeavesOutTheGround) {
     SCOPED_TRACE(c.args[1]);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", dir + "/z.png"});
-    Session s;
+    Child s;
     const int status = Run(s, args, "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
     Raster r;
@@ -174,7 +178,7 @@ TEST_F(FileProgram, AScaleOnPaperMeasuresTrue) {
   for (const char* format : {"svg", "pdf"}) {
     SCOPED_TRACE(format);
     const std::string file = dir + "/sheet." + format;
-    Session s;
+    Child s;
     const int status = Run(s, {"--view", "isometric", "--invert", "--scale", "1:1", "-o", file}, "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
     const std::string out = file + ".png", errors = file + ".err";
@@ -228,7 +232,7 @@ TEST_F(FileProgram, NamesTheViewInTheFile) {
       const std::string file = dir + "/named." + format;
       std::vector<std::string> args = c.args;
       args.insert(args.end(), {"-o", file});
-      Session s;
+      Child s;
       const int status = Run(s, args, "");
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
       if (std::string(format) == "svg") {
@@ -247,11 +251,11 @@ TEST_F(FileProgram, NamesTheViewInTheFile) {
 }
 
 TEST_F(FileProgram, WritesThePictureOnStandardOutput) {
-  Session s;
+  Child s;
   const int status = Run(s, {"--view", "cavalier", "-o", "-", "--format", "png"}, "");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
   EXPECT_EQ("", s.err);
-  std::ofstream(dir + "/out.png", std::ios::binary) << s.out;
+  std::ofstream(dir + "/out.png", std::ios::binary) << s.shown;
   Raster r;
   ASSERT_TRUE(ReadPng(dir + "/out.png", r));
   EXPECT_EQ(Expected("2\n", 640, 480, false), r.grey);
@@ -275,11 +279,11 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto before = Snapshot(dir);
-    Session s;
+    Child s;
     const int status = Run(s, {"--view", "1", "-o", c.path, "--format", "svg"}, "", c.how, c.shell);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     if (c.how == Output::Pipe) {
-      EXPECT_EQ("", s.out);
+      EXPECT_EQ("", s.shown);
     }
     const std::string name = c.path == "-" ? "standard output" : c.path;
     EXPECT_EQ("projections: cannot write " + name + ": " + c.reason + "\n", s.err);

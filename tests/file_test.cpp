@@ -1,22 +1,22 @@
-// The file display, through InitGraph(FileDriver): each picture of the
-// program, and small drawings made for the edges, written as PNG, SVG and
-// PDF, then read back by programs that share nothing with ours: libpng's
-// reader for PNG, rsvg-convert and libxml2's parser for SVG, pdftoppm,
-// pdftocairo, pdftotext and pdfinfo for PDF. The PNG must give back the
-// very pixels that the graphics layer draws; in SVG and PDF, drawn at the
-// picture's size, the lines must match them within the width of a line, and
-// exactly where the drawing is only horizontal and vertical lines, while
-// the letters are text: found by the XML reader and by pdftotext at their
-// cells, and drawn by the renderers inside them.
+// The file display, through InitGraph(DriverNumber("file")): each picture
+// of the program, and small drawings made for the edges, written as PNG,
+// SVG and PDF, then read back by programs that share nothing with ours:
+// libpng's reader for PNG, rsvg-convert and libxml2's parser for SVG,
+// pdftoppm, pdftocairo, pdftotext and pdfinfo for PDF. The PNG must give
+// back the very pixels that the graphics layer draws; in SVG and PDF, drawn
+// at the picture's size, the lines must match them within the width of a
+// line, and exactly where the drawing is only horizontal and vertical
+// lines, while the letters are text: found by the XML reader and by
+// pdftotext at their cells, and drawn by the renderers inside them.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -27,8 +27,8 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -57,16 +57,12 @@ void Replay(const std::vector<DrawCall>& calls, bool texts) {
 // The pixels of `calls` (without the texts unless `texts`) on the
 // in-memory screen of width x height.
 std::vector<int> Pixels(const std::vector<DrawCall>& calls, int width, int height, bool texts) {
-  SelectMemoryDisplay(width, height);
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  EXPECT_EQ(grOk, GraphResult());
+  EXPECT_EQ(grOk, StartMemoryScreen(width, height));
   Replay(calls, texts);
   std::vector<int> pixels;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(x, y));
-  CloseGraph();
-  SelectMemoryDisplay(0, 0);
+  EndMemoryScreen();
   return pixels;
 }
 
@@ -353,7 +349,7 @@ class FileDisplay : public testing::Test {
   // Starts the file display; GraphResult's code, grOk when it started.
   int16_t Start(const ScreenRequest& request) {
     SetScreenRequest(request);
-    int16_t driver = FileDriver, mode = 0;
+    int16_t driver = DriverNumber("file"), mode = 0;
     InitGraph(driver, mode, "");
     return GraphResult();
   }

@@ -234,8 +234,10 @@ check_package() {
   LD_DEBUG=files "$build/projections" --view isometric -o "$tmp/loaded.png" </dev/null 2>"$tmp/loader.log" ||
     fail "writing a PNG: $(grep -v 'file=\|link map\|calling\|^ *[0-9]*:[[:space:]]*$' "$tmp/loader.log" | head -n 5)"
   opened=$(sed -n 's/.*file=\([^ ]*\) \[0\];  dynamically loaded by .*/\1/p' "$tmp/loader.log")
+  # A name may follow other bytes that happen to be printable, so that
+  # strings shows them in front of it.
   for library in $( (echo "$opened"; strings -a "$build/projections" |
-      grep -xE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+') | grep . | sort -u); do
+      grep -oE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+$') | grep . | sort -u); do
     grep -qxF "$library" <<<"$needed" && continue
     path=/usr/lib/$multiarch/$library
     [ -e "$path" ] || fail "$library, which the program opens, is not found on this machine"

@@ -1,4 +1,4 @@
-// Test hooks of the graphics layer: what was drawn.
+// What was drawn, read from the graphics layer's canvas.
 #pragma once
 
 #include <vector>

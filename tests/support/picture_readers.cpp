@@ -1,4 +1,4 @@
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

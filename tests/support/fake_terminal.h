@@ -1,28 +1,19 @@
 // A terminal for the program's tests to play: the screen that the
-// program's output makes (FakeTerminal), and the real program on a
-// pseudo-terminal whose other side the test holds (PtyRun).
+// program's output makes (FakeTerminal), fed from the real program on a
+// pseudo-terminal whose other side the test holds (tests/support/pty.h).
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/drivers/terminal/terminal_decode.h"
+#include "tests/support/pty.h"
+#include "tests/support/terminal_decode.h"
 
 namespace fake_terminal {
 
@@ -208,118 +199,41 @@ class FakeTerminal {
   std::string pending_;
 };
 
-// The program on a pseudo-terminal of the given size, with a clean
-// environment: no window system, no multiplexer unless `extraEnv` says so.
-class PtyRun {
- public:
-  PtyRun(int columns, int rows, int pixelWidth, int pixelHeight, const std::vector<std::string>& extraEnv,
-         const std::vector<std::string>& args = {}) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    struct winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
-                           static_cast<unsigned short>(pixelWidth), static_cast<unsigned short>(pixelHeight)};
-    ::ioctl(master_, TIOCSWINSZ, &size);
-    const std::string slave = ::ptsname(master_);
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
-    for (const auto& e : extraEnv) {
-      const std::string name = e.substr(0, e.find('=') + 1);
-      std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
-      env.push_back(e);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words = {PROJECTIONS_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();
-      const int fd = ::open(slave.c_str(), O_RDWR);
-      if (fd < 0) ::_exit(120);
-      ::ioctl(fd, TIOCSCTTY, 0);
-      ::dup2(fd, 0);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      if (fd > 2) ::close(fd);
-      ::close(master_);
-      ::execve(PROJECTIONS_PROGRAM, argv.data(), envp.data());
-      ::_exit(121);
-    }
+// What the terminal tests give the program: a clean environment, no
+// window system, no multiplexer unless `extra` says so.
+inline std::vector<std::string> TerminalEnvironment(const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+  for (const auto& e : extra) {
+    const std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+    env.push_back(e);
   }
+  return env;
+}
 
-  ~PtyRun() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
+// The program on a pseudo-terminal of the given size (its text area
+// pixelWidth x pixelHeight pixels, 0 where the terminal does not tell),
+// which `terminal` plays: nothing answers its queries but the model.
+inline bool StartOnFakeTerminal(Child& c, int columns, int rows, int pixelWidth, int pixelHeight,
+                                const std::vector<std::string>& extraEnv, const std::vector<std::string>& args = {}) {
+  TerminalStart how;
+  how.columns = columns;
+  how.rows = rows;
+  how.pixelWidth = pixelWidth;
+  how.pixelHeight = pixelHeight;
+  how.environment = TerminalEnvironment(extraEnv);
+  how.reply = {};
+  std::vector<std::string> argv = {PROJECTIONS_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartOnTerminal(c, argv, how);
+}
 
-  bool Started() const { return pid_ > 0; }
-
-  // Reads the program's output into `terminal`, answering it, until
-  // `done` holds or nothing came for `quiet` ms, at most 10 s. False at
-  // the end of the output.
-  bool Pump(FakeTerminal& terminal, int quiet, const std::function<bool()>& done = [] { return false; }) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      struct pollfd in = {master_, POLLIN, 0};
-      const int ready = ::poll(&in, 1, quiet);
-      if (ready == 0) return true;
-      char buffer[4096];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;  // every copy of the other side closed
-      output += std::string_view(buffer, static_cast<size_t>(n));
-      const std::string answer = terminal.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      if (!answer.empty()) Type(answer);
-    }
-    return true;
-  }
-
-  void Type(std::string_view keys) { [[maybe_unused]] const ssize_t n = ::write(master_, keys.data(), keys.size()); }
-
-  bool Running() {
-    if (exited_) return false;
-    if (::waitpid(pid_, &status_, WNOHANG) == 0) return true;
-    exited_ = true;
-    return false;
-  }
-
-  // The exit code, once the program has ended; -1 if it had to be killed
-  // after 5 s.
-  int ExitCode() {
-    if (!exited_) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (::waitpid(pid_, &status_, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-          ::kill(pid_, SIGKILL);
-          ::waitpid(pid_, &status_, 0);
-          break;
-        }
-        ::usleep(10000);
-      }
-      exited_ = true;
-    }
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-  }
-
-  std::string LocalModes() {
-    termios t;
-    ::tcgetattr(master_, &t);
-    return std::to_string(t.c_lflag) + " " + std::to_string(t.c_iflag) + " " + std::to_string(t.c_oflag);
-  }
-
-  std::string output;
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool exited_ = false;
-};
+// Reads the program's output into `terminal`, answering it, until `done`
+// holds or nothing came for `quiet` ms, at most 10 s (PumpScreen). False at
+// the end of the output.
+inline bool Pump(Child& c, FakeTerminal& terminal, int quiet, const std::function<bool()>& done = [] { return false; }) {
+  return PumpScreen(c, [&](std::string_view bytes) { return terminal.Feed(bytes); }, quiet, done);
+}
 
 // The in-memory picture of width x height for `answers` (the dialogue's
 // keyboard, "\\n" for Enter), as the real display should show it.

@@ -1,4 +1,5 @@
-// Test hooks of the terminal layer: a script that plays the terminal.
+// A script that plays the terminal, through the stand-ins of the terminal
+// layer (SetInputStandIn, SetOutputStandIn).
 //
 // While a script plays it, standard input is the script's text (its end is
 // the end of input), and what the program writes on standard output and
@@ -15,8 +16,3 @@ void TerminalUseScript(std::string_view input);
 // What was written since TerminalUseScript.
 std::string TerminalTranscript();
 std::string TerminalErrorTranscript();
-
-// The two halves of TerminalUseScript, one in each file that keeps the
-// state.
-void OutputUseTranscript();
-void InputUseScript(std::string_view input);

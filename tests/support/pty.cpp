@@ -1,13 +1,15 @@
-#include "tests/hardening_pty.h"
+#include "tests/support/pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -26,19 +28,23 @@ long MsLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<long>(left) : 0;
 }
 
+Clock::time_point After(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
 // What a shell does for a job it starts in the foreground: every signal
 // back to its default and none blocked, whatever this process inherited
-// (a background job of a script starts with Ctrl-C ignored).
+// (a background job of a script starts with Ctrl-C ignored); and no core
+// file from a signal that would dump one.
 void DefaultSignals() {
   for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGWINCH, SIGCONT, SIGCHLD})
     std::signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  const struct rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
 }
 
-[[noreturn]] void Exec(const std::vector<std::string>& argv) {
-  std::vector<std::string> env = PlainEnvironment();
+[[noreturn]] void Exec(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -66,7 +72,15 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-int ReadFd(const Child& c) { return c.master >= 0 ? c.master : c.output; }
+// The same to a child that may have stopped reading, which only makes the
+// write fail.
+void WriteToChild(int fd, std::string_view text) {
+  const sighandler_t old = std::signal(SIGPIPE, SIG_IGN);
+  WriteAll(fd, text);
+  std::signal(SIGPIPE, old);
+}
+
+int OutFd(const Child& c) { return c.master >= 0 ? c.master : c.output; }
 
 // Sends the reply parts that are due; the milliseconds to the next one, or
 // -1 when none is waiting.
@@ -92,7 +106,7 @@ void AnswerQueries(Child& c) {
     const size_t b = c.shown.find("\x1b[0c", c.answered);
     const size_t at = std::min(a, b);
     if (at == std::string::npos) break;
-    for (const ReplyPart& part : c.reply) c.due.emplace_back(Clock::now() + std::chrono::milliseconds(part.ms), part.bytes);
+    for (const ReplyPart& part : c.reply) c.due.emplace_back(After(part.ms), part.bytes);
     c.answered = at + 3;
   }
   // A query cut in two by a read is found on the next one.
@@ -101,31 +115,61 @@ void AnswerQueries(Child& c) {
 }
 
 // One poll and read of at most `ms`, or less when a reply part falls due;
-// false when the output has ended.
+// false when every output has ended.
 bool ReadSome(Child& c, int ms) {
-  const int fd = ReadFd(c);
-  if (fd < 0) {
+  struct pollfd fds[2];
+  nfds_t n = 0;
+  const int out = OutFd(c);
+  if (out >= 0 && !c.outEnded) fds[n++] = {out, POLLIN, 0};
+  if (c.errors >= 0 && !c.errEnded) fds[n++] = {c.errors, POLLIN, 0};
+  if (n == 0) {
     if (ms > 0) ::usleep(static_cast<useconds_t>(ms) * 1000);
     return false;
   }
   const int next = c.master >= 0 ? SendDue(c) : -1;
-  struct pollfd p = {fd, POLLIN, 0};
-  const int ready = ::poll(&p, 1, next >= 0 && next < ms ? next : ms);
+  const int ready = ::poll(fds, n, next >= 0 && next < ms ? next : ms);
   if (ready <= 0) {
     if (c.master >= 0) SendDue(c);
     return true;
   }
-  char buffer[65536];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  if (n < 0 && errno == EINTR) return true;
-  if (n <= 0) return false;  // EIO on a terminal whose last slave closed
-  c.shown.append(buffer, static_cast<size_t>(n));
-  AnswerQueries(c);
-  return true;
+  for (nfds_t i = 0; i < n; ++i) {
+    if (fds[i].revents == 0) continue;
+    const bool isOut = fds[i].fd == out;
+    char buffer[65536];
+    const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // EIO on a terminal whose last slave closed.
+      (isOut ? c.outEnded : c.errEnded) = true;
+      continue;
+    }
+    (isOut ? c.shown : c.err).append(buffer, static_cast<size_t>(got));
+    if (isOut) AnswerQueries(c);
+  }
+  return (out >= 0 && !c.outEnded) || (c.errors >= 0 && !c.errEnded);
 }
 
-// The session's leader as a job-control shell would be: see TerminalStart.
-[[noreturn]] void PlayShell(const std::vector<std::string>& argv, int control) {
+// A leader that only waits for its job: see Leader::Waiter.
+[[noreturn]] void Wait(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  const pid_t job = ::fork();
+  if (job == 0) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    Exec(argv, env);
+  }
+  int status = 0;
+  while (::waitpid(job, &status, WUNTRACED) >= 0 && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// The session's leader as a job-control shell would be: see Leader::Shell.
+[[noreturn]] void PlayShell(const std::vector<std::string>& argv, const std::vector<std::string>& env, int control) {
   // Job control's signals are for the job, not for the shell.
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) std::signal(sig, SIG_IGN);
   termios shellModes;
@@ -139,7 +183,7 @@ bool ReadSome(Child& c, int ms) {
     char byte;
     while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    Exec(argv);
+    Exec(argv, env);
   }
   ::close(gate[0]);
   ::setpgid(job, job);
@@ -178,7 +222,7 @@ bool ReadSome(Child& c, int ms) {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::string read;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(300);
+  const auto deadline = After(300);
   while (MsLeft(deadline) > 0) {
     struct pollfd in = {STDIN_FILENO, POLLIN, 0};
     if (::poll(&in, 1, static_cast<int>(MsLeft(deadline))) <= 0) continue;
@@ -202,22 +246,31 @@ bool Reap(Child& c, bool block) {
   return c.reaped;
 }
 
+void Kill(Child& c) {
+  if (c.job > 0) ::kill(-c.job, SIGKILL);
+  if (c.pid > 0 && !c.reaped) {
+    if (c.master >= 0) {
+      const pid_t group = ::tcgetpgrp(c.master);
+      if (group > 0 && group != ::getpgrp()) ::kill(-group, SIGKILL);
+    }
+    ::kill(-c.pid, SIGKILL);
+    ::kill(c.pid, SIGKILL);
+    Reap(c, true);
+  }
+}
+
 }  // namespace
 
 Child::~Child() {
-  if (job > 0) ::kill(-job, SIGKILL);
-  if (pid > 0 && !reaped) {
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
-    Reap(*this, true);
-  }
+  Kill(*this);
   CloseFd(master);
   CloseFd(input);
   CloseFd(output);
+  CloseFd(errors);
   CloseFd(control);
 }
 
-std::vector<std::string> PlainEnvironment() {
+std::vector<std::string> PlainEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view v = *e;
@@ -227,6 +280,11 @@ std::vector<std::string> PlainEnvironment() {
     env.emplace_back(v);
   }
   env.emplace_back("TERM=xterm");
+  for (const std::string& e : extra) {
+    const std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+    env.push_back(e);
+  }
   return env;
 }
 
@@ -248,11 +306,13 @@ bool StartOnTerminal(Child& c, const std::vector<std::string>& argv, const Termi
   struct winsize size = {};
   size.ws_col = static_cast<unsigned short>(how.columns);
   size.ws_row = static_cast<unsigned short>(how.rows);
+  size.ws_xpixel = static_cast<unsigned short>(how.pixelWidth);
+  size.ws_ypixel = static_cast<unsigned short>(how.pixelHeight);
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
   int in[2] = {-1, -1}, control[2] = {-1, -1};
   if (how.pipedInput && ::pipe(in) != 0) return false;
-  if (how.asJob && ::pipe(control) != 0) return false;
+  if (how.leader == Leader::Shell && ::pipe(control) != 0) return false;
   ::tcgetattr(master, &c.startModes);
   c.reply = how.reply;
   const pid_t pid = ::fork();
@@ -264,11 +324,14 @@ bool StartOnTerminal(Child& c, const std::vector<std::string>& argv, const Termi
     ::dup2(slave, STDOUT_FILENO);
     ::dup2(slave, STDERR_FILENO);
     if (how.nonBlockingInput) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-    if (how.asJob) {
-      ::close(control[1]);
-      PlayShell(argv, control[0]);
+    switch (how.leader) {
+      case Leader::Program: break;
+      case Leader::Waiter: Wait(argv, how.environment);
+      case Leader::Shell:
+        ::close(control[1]);
+        PlayShell(argv, how.environment, control[0]);
     }
-    Exec(argv);
+    Exec(argv, how.environment);
   }
   ::close(slave);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -279,12 +342,14 @@ bool StartOnTerminal(Child& c, const std::vector<std::string>& argv, const Termi
     c.input = in[1];
     ::fcntl(c.input, F_SETFD, FD_CLOEXEC);
   }
-  if (how.asJob) {
+  if (how.leader == Leader::Shell) {
     ::close(control[0]);
     c.control = control[1];
     ::fcntl(c.control, F_SETFD, FD_CLOEXEC);
-    // The job is known once the stand-in has put it in the foreground.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+  }
+  if (how.leader != Leader::Program) {
+    // The job is known once its leader has put it in the foreground.
+    const auto deadline = After(10000);
     while (MsLeft(deadline) > 0) {
       const pid_t group = ::tcgetpgrp(master);
       if (group > 0 && group != pid) {
@@ -298,48 +363,82 @@ bool StartOnTerminal(Child& c, const std::vector<std::string>& argv, const Termi
   return true;
 }
 
-void Feed(Child& c, std::string_view text) {
-  if (c.input < 0) return;
-  // A child that has stopped reading only makes the write fail.
-  const sighandler_t old = std::signal(SIGPIPE, SIG_IGN);
-  WriteAll(c.input, text);
-  std::signal(SIGPIPE, old);
-}
-
-void EndInput(Child& c) { CloseFd(c.input); }
-
-bool StartOnPipes(Child& c, const std::vector<std::string>& argv, std::string_view input) {
-  int in[2], out[2];
-  if (::pipe(in) != 0) return false;
-  if (::pipe(out) != 0) return false;
+bool StartOnPipes(Child& c, const std::vector<std::string>& argv, std::string_view input, const PipeStart& how) {
+  int in[2], out[2], err[2] = {-1, -1};
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return false;
+  if (how.errorsApart && ::pipe2(err, O_CLOEXEC) != 0) return false;
+  const int full = how.output == Output::Full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+  if (how.output == Output::Full && full < 0) return false;
+  if (how.output == Output::BrokenPipe) CloseFd(out[0]);
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
     ::setsid();
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(out[1], STDERR_FILENO);
-    Exec(argv);
+    if (how.noInput)
+      ::close(STDIN_FILENO);
+    else
+      ::dup2(in[0], STDIN_FILENO);
+    switch (how.output) {
+      case Output::Pipe:
+      case Output::BrokenPipe: ::dup2(out[1], STDOUT_FILENO); break;
+      case Output::Closed: ::close(STDOUT_FILENO); break;
+      case Output::Full: ::dup2(full, STDOUT_FILENO); break;
+    }
+    if (how.errorsApart)
+      ::dup2(err[1], STDERR_FILENO);
+    else if (how.output == Output::Closed)
+      ::close(STDERR_FILENO);
+    else
+      ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    Exec(argv, how.environment);
   }
   ::close(in[0]);
   ::close(out[1]);
+  if (err[1] >= 0) ::close(err[1]);
+  if (full >= 0) ::close(full);
   c.pid = pid;
-  c.output = out[0];
-  ::fcntl(c.output, F_SETFD, FD_CLOEXEC);
-  // The answers are short: the pipe holds them all before the child reads.
-  WriteAll(in[1], input);
+  if (how.output == Output::Pipe)
+    c.output = out[0];
+  else
+    CloseFd(out[0]);
+  c.errors = err[0];
+  // The input is small enough for the pipe, so it is written whole at once.
+  WriteToChild(in[1], input);
   ::close(in[1]);
   return true;
 }
 
+void Feed(Child& c, std::string_view text) {
+  if (c.input >= 0) WriteToChild(c.input, text);
+}
+
+void EndInput(Child& c) { CloseFd(c.input); }
+
 void Pump(Child& c, int ms) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  const auto deadline = After(ms);
   while (MsLeft(deadline) > 0)
     if (!ReadSome(c, static_cast<int>(MsLeft(deadline)))) break;
 }
 
+bool PumpScreen(Child& c, const std::function<std::string(std::string_view)>& screen, int quietMs,
+                const std::function<bool()>& done) {
+  const auto end = After(10000);
+  while (!done() && MsLeft(end) > 0) {
+    struct pollfd in = {c.master, POLLIN, 0};
+    if (::poll(&in, 1, quietMs) == 0) return true;
+    char buffer[4096];
+    const ssize_t n = ::read(c.master, buffer, sizeof buffer);
+    if (n <= 0) return false;  // every copy of the other side closed
+    const std::string_view bytes(buffer, static_cast<size_t>(n));
+    c.shown += bytes;
+    const std::string answer = screen(bytes);
+    if (!answer.empty()) Type(c, answer);
+  }
+  return true;
+}
+
 bool WaitForText(Child& c, std::string_view text, size_t from, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = After(timeoutMs);
   auto found = [&] { return c.shown.size() >= from && c.shown.find(text, from) != std::string::npos; };
   while (!found()) {
     if (MsLeft(deadline) == 0) return false;
@@ -348,17 +447,34 @@ bool WaitForText(Child& c, std::string_view text, size_t from, int timeoutMs) {
   return true;
 }
 
+bool ReadAtLeast(Child& c, size_t size, int timeoutMs) {
+  const auto deadline = After(timeoutMs);
+  while (c.shown.size() < size) {
+    if (MsLeft(deadline) == 0) return false;
+    if (!ReadSome(c, static_cast<int>(MsLeft(deadline)))) return c.shown.size() >= size;
+  }
+  return true;
+}
+
 bool WaitQuiet(Child& c, int quietMs, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = After(timeoutMs);
   for (;;) {
     const size_t before = c.shown.size();
-    const auto quietEnd = Clock::now() + std::chrono::milliseconds(quietMs);
+    const auto quietEnd = After(quietMs);
     bool open = true;
     while (open && c.shown.size() == before && MsLeft(quietEnd) > 0)
       open = ReadSome(c, static_cast<int>(MsLeft(quietEnd)));
     if (c.shown.size() == before) return true;
     if (!open || MsLeft(deadline) == 0) return c.shown.size() == before;
   }
+}
+
+bool StaysQuiet(Child& c, int ms) {
+  const size_t before = c.shown.size() + c.err.size();
+  const auto deadline = After(ms);
+  while (MsLeft(deadline) > 0 && ReadSome(c, static_cast<int>(MsLeft(deadline)))) {
+  }
+  return c.shown.size() + c.err.size() == before;
 }
 
 bool HasBraille(const std::string& text, size_t from) {
@@ -369,13 +485,15 @@ bool HasBraille(const std::string& text, size_t from) {
 }
 
 bool WaitForPicture(Child& c, size_t from, int quietMs, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = After(timeoutMs);
   while (!HasBraille(c.shown, from) && MsLeft(deadline) > 0)
     if (!ReadSome(c, static_cast<int>(std::min(MsLeft(deadline), 50L)))) break;
   return HasBraille(c.shown, from) && WaitQuiet(c, quietMs, timeoutMs);
 }
 
 void Type(Child& c, std::string_view keys) {
+  // Writing to a terminal whose program has gone fails; that is for the
+  // caller's checks on the end to see, not an error here.
   if (c.master >= 0) WriteAll(c.master, keys);
 }
 
@@ -404,7 +522,7 @@ bool StillRunning(Child& c) {
 }
 
 bool WaitStopped(Child& c, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = After(timeoutMs);
   while (::tcgetpgrp(c.master) != c.pid) {
     if (MsLeft(deadline) == 0) return false;
     ReadSome(c, 10);
@@ -425,13 +543,11 @@ std::string ShellRead(const Child& c) {
 }
 
 bool WaitEnd(Child& c, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = After(timeoutMs);
   bool open = true;
   while (!Reap(c, false)) {
     if (MsLeft(deadline) == 0) {
-      ::kill(-c.pid, SIGKILL);
-      ::kill(c.pid, SIGKILL);
-      Reap(c, true);
+      Kill(c);
       return false;
     }
     if (open)
@@ -439,11 +555,11 @@ bool WaitEnd(Child& c, int timeoutMs) {
     else
       ::usleep(5000);
   }
-  // What it wrote last is still in the terminal or the pipe.
+  // What it wrote last is still in the terminal or the pipes.
   for (int k = 0; open && k < 100; ++k) {
-    const size_t before = c.shown.size();
+    const size_t before = c.shown.size() + c.err.size();
     open = ReadSome(c, 20);
-    if (c.shown.size() == before) break;
+    if (c.shown.size() + c.err.size() == before) break;
   }
   return true;
 }
@@ -460,11 +576,34 @@ bool LineMode(const Child& c) {
   return TerminalModes(c, modes) && (modes.c_lflag & ICANON);
 }
 
+bool WaitForCanonical(const Child& c, bool canonical, int timeoutMs) {
+  const auto deadline = After(timeoutMs);
+  for (;;) {
+    termios modes;
+    if (TerminalModes(c, modes) && ((modes.c_lflag & ICANON) != 0) == canonical) return true;
+    if (MsLeft(deadline) == 0) return false;
+    ::usleep(5000);
+  }
+}
+
+std::string LocalModes(const Child& c) {
+  termios t{};
+  TerminalModes(c, t);
+  return std::to_string(t.c_lflag) + " " + std::to_string(t.c_iflag) + " " + std::to_string(t.c_oflag);
+}
+
+pid_t ForegroundGroup(const Child& c) { return c.master >= 0 ? ::tcgetpgrp(c.master) : -1; }
+
 int ExitCode(const Child& c) {
   if (!c.reaped) return -1;
   if (WIFEXITED(c.status)) return WEXITSTATUS(c.status);
   if (WIFSIGNALED(c.status)) return 128 + WTERMSIG(c.status);
   return -1;
+}
+
+int ExitCodeWithin(Child& c, int timeoutMs) {
+  WaitEnd(c, timeoutMs);
+  return ExitCode(c);
 }
 
 std::string DescribeEnd(const Child& c) {
