@@ -2,12 +2,16 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "platform/display/picture_size.h"
 #include "platform/graph/graph.h"
+#include "platform/console/console.h"
 #include "platform/numbers/numbers.h"
+#include "platform/terminal/quote.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 namespace {
@@ -93,7 +97,9 @@ std::string OptionName(int value, bool typedLong) {
   return "?";
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// What the user typed, in quotes, with whatever a terminal would act on
+// escaped.
+std::string Quoted(std::string_view text) { return "'" + SafeText(text) + "'"; }
 
 // The long options that `typed` (--name or --name=value) could stand for, by
 // their values, so that --center and --centre count once.
@@ -156,6 +162,18 @@ bool ParseCentre(std::string_view text, CentrePoint& centre) {
   return true;
 }
 
+// Whether a part of `text` between commas, blanks aside, is longer than the
+// dialogue reads a token: there it would be an input error, so it is no
+// centre here either.
+bool HasTooLongNumber(std::string_view text) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (Trimmed(text.substr(start, comma - start)).size() > MaxTokenLength) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
 bool OneOf(std::string_view text, const auto& names) {
   for (const char* name : names)
     if (text == name) return true;
@@ -204,6 +222,11 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       return false;
     case CentreOption: {
       CentrePoint centre{0.0, 0.0, 0.0};
+      if (HasTooLongNumber(v)) {
+        error = "invalid centre " + Quoted(v) + ": each number at most " + std::to_string(MaxTokenLength) +
+                " characters, as the dialogue reads them";
+        return false;
+      }
       if (!ParseCentre(v, centre)) {
         error = "invalid centre " + Quoted(v) + ": three numbers X,Y,Z are needed";
         return false;
@@ -353,8 +376,15 @@ bool CheckOutput(const Given& given, CommandLine& line, std::string& error) {
     error = "--explore and --output cannot go together: a picture written to a file takes no keys";
     return false;
   }
-  if (line.output == "-" && line.view == 0) {
-    error = "-o - needs --view: without it the dialogue writes to standard output too";
+  // A name of standard output is written as "-" is (/dev/stdout, /dev/fd/1).
+  const bool standardOutput = line.output == "-" || DescriptorNamed(line.output) == 1;
+  if (standardOutput && line.view == 0) {
+    error = "-o " + SafeText(line.output) + " needs --view: without it the dialogue writes to standard output too";
+    return false;
+  }
+  if (standardOutput && line.view == 4 && !line.haveCentre) {
+    error = "-o " + SafeText(line.output) +
+            " needs --centre with the central view: without it the centre question writes to standard output too";
     return false;
   }
   if (line.format.empty()) line.format = line.output == "-" ? "" : FormatOfName(line.output);
@@ -450,7 +480,8 @@ std::string UsageText() {
                                             "(--center is the same option)");
   text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
                                                "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
-                                               "output, allowed only with --view");
+                                               "output, allowed only with --view (and with --centre for the "
+                                               "central view)");
   text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
   text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
                                             "); on a display: the window's size (fitted down to the screen) and "
