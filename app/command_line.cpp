@@ -28,6 +28,7 @@ enum LongOnly : int {
   ZoomOption,
   ScaleOption,
   TransparentOption,
+  HiddenOption,
 };
 
 const struct option LongOptions[] = {
@@ -43,6 +44,7 @@ const struct option LongOptions[] = {
     {"zoom", required_argument, nullptr, ZoomOption},
     {"scale", required_argument, nullptr, ScaleOption},
     {"transparent", no_argument, nullptr, TransparentOption},
+    {"hidden", required_argument, nullptr, HiddenOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -58,6 +60,8 @@ struct Given {
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 const char* const Formats[] = {"png", "svg", "pdf"};
+// In the order of HiddenMode.
+const char* const HiddenModes[] = {"show", "dashed", "hide"};
 
 // The displays of the table that --display takes, in its order, as
 // `words` says each: by its name, or by its words for --help.
@@ -294,6 +298,14 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       error = "invalid display " + Quoted(v) + ": " + Listed(names);
       return false;
     }
+    case HiddenOption:
+      for (uint8_t i = 0; i < 3; ++i)
+        if (v == HiddenModes[i]) {
+          line.hidden = static_cast<HiddenMode>(i);
+          return true;
+        }
+      error = "invalid mode of hidden edges " + Quoted(v) + ": show, dashed or hide";
+      return false;
     default: break;
   }
   return false;
@@ -502,6 +514,8 @@ std::string UsageText() {
                                                 "terminal)");
   text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
                                        "then stand beside any view, for key 4");
+  text += HelpParagraph("  --hidden MODE", "the edges that the block hides from each view's eye: show (default: "
+                                           "drawn like the others), dashed, or hide");
   text +=
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
@@ -509,7 +523,8 @@ std::string UsageText() {
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
       "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
       "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
-      "that cannot be drawn from is not taken); q or Escape ends.\n"
+      "that cannot be drawn from is not taken); h the hidden edges: show, dashed,\n"
+      "hide, show again; q or Escape ends.\n"
       "\n"
       "A figure for a worksheet: the isometric view, dark lines on white, the\n"
       "principal views at true size (a unit of the block is a millimetre):\n"

@@ -31,6 +31,7 @@ struct CommandLine {
   bool transparent = false;  // --transparent
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it
+  HiddenMode hidden = HiddenMode::Show;  // --hidden
 };
 
 // Reads the arguments into `line`. False, with `error` saying what is wrong

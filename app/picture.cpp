@@ -1,24 +1,39 @@
 #include "app/picture.h"
 
 #include <cstdio>
+#include <numbers>
 
+#include "app/program.h"
 #include "draw/draw.h"
 #include "fit/fit.h"
 #include "model/model.h"
 #include "platform/display/picture_size.h"
 #include "platform/graph/graph.h"
 #include "projection/projection.h"
+#include "visibility/visibility.h"
 
 namespace {
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 
-void DrawPictorial() {
+// The eye from which the pictorial view of Choice is seen, by its number
+// and its parameters: a view of its own needs its line here.
+Eye PictorialEye() {
   switch (Choice) {
-    case 1: IsometricView(Model); break;
-    case 2: ObliqueView(Model, 1.0); break;
-    case 3: ObliqueView(Model, 0.5); break;
-    case 4: CentralView(Model, Centre.X, Centre.Y, Centre.Z); break;
+    case 1: return EyeIsometric();
+    case 2: return EyeOblique(std::numbers::pi / 4, 1.0);
+    case 3: return EyeOblique(std::numbers::pi / 4, 0.5);
+    default: return EyeCentral(Centre.X, Centre.Y, Centre.Z);
+  }
+}
+
+void DrawPictorial() {
+  const Sight sight{Hidden, PictorialEye()};
+  switch (Choice) {
+    case 1: IsometricView(Model, sight); break;
+    case 2: ObliqueView(Model, 1.0, sight); break;
+    case 3: ObliqueView(Model, 0.5, sight); break;
+    case 4: CentralView(Model, Centre.X, Centre.Y, Centre.Z, sight); break;
     default: break;
   }
 }
@@ -49,17 +64,17 @@ std::string Description(const PaperScale& scale) {
            "along y (the XZ plane); at the bottom right its ";
   views += Choice == 4 ? "central view from " + CentreWords(Centre) : std::string(ViewNames[Choice - 1]) + " view";
   if (scale.solid > 0) views += ", fitted to its quarter";
-  return views + ". Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end and "
-                 "the bottom.";
+  views += ".";
+  if (Hidden == HiddenMode::Dashed) views += " The edges that the block hides from each view are dashed.";
+  if (Hidden == HiddenMode::Hide) views += " The edges that the block hides from each view are left out.";
+  return views + " Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end and the "
+                 "bottom.";
 }
 
 void Draw(const PaperScale& scale) {
   BuildModel(Model);
   if (Choice >= 1 && Choice <= 4) SetPictureWords(PictureName(), Description(scale));
-  if (scale.solid > 0)
-    DrawPrincipalViews(Model, UnitsPerSolidUnit(scale));
-  else
-    DrawPrincipalViews(Model);
+  DrawPrincipalViews(Model, scale.solid > 0 ? UnitsPerSolidUnit(scale) : 0.0, Hidden);
   DrawPictorial();
   DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
 }
@@ -90,6 +105,8 @@ long long PaperSide(Real units) {
 void DrawPicture() { Draw(PaperScale{}); }
 
 void DrawPicture(const PaperScale& scale) { Draw(scale); }
+
+bool HiddenEdgesLeftOut() { return Hidden != HiddenMode::Show && Choice == 4 && CentreLevelWithBlock(Centre.Z); }
 
 void ScaledPictureSize(const PaperScale& scale, long long& width, long long& height) {
   Real dx, dy, dz, w, h;

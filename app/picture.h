@@ -18,9 +18,10 @@ struct PaperScale {
 // 128 draws visible edges at 0.5 mm and the rest at 0.25 mm).
 inline constexpr int UnitsPerMillimetre = 4;
 
-// The picture of Choice and Centre: the solid built into Model, the three
-// principal views, the pictorial view and the frame; and what it shows, in
-// words, for the display (graph.h's SetPictureWords). Model must be live.
+// The picture of Choice, Centre and Hidden: the solid built into Model, the
+// three principal views, the pictorial view and the frame; and what it
+// shows, in words, for the display (graph.h's SetPictureWords). Model must
+// be live.
 void DrawPicture();
 
 // The same with the three principal views at `scale`, each unit of the
@@ -38,6 +39,16 @@ void ScaledPictureSize(const PaperScale& scale, long long& width, long long& hei
 // The largest of the scales 1000:1 to 2:1 and 1:1 to 1:1000 whose picture
 // (ScaledPictureSize) is at most `side` units either way; {0, 0} when none is.
 PaperScale LargestScaleWithin(int side);
+
+// Whether the picture of Choice, Centre and Hidden draws with every edge
+// what Hidden asks to dash or leave out: the central view from a centre
+// level with the block (CentreLevelWithBlock). False with Show. After a
+// DrawPicture, which builds the block.
+bool HiddenEdgesLeftOut();
+
+// What the user is told then, on standard error after "projections: ", or
+// in the alert of the display while exploring.
+inline constexpr const char* LevelCentreWords = "hidden edges are not shown from a centre level with the solid";
 
 // "1:2", "5:1".
 std::string ScaleText(const PaperScale& scale);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "projection/projection.h"
 #include "projection/view_fixture.h"
@@ -60,10 +62,8 @@ TEST_F(PrincipalViews, ShareOneScale) {
 // its quadrant's edges.
 TEST(PrincipalViewsAtAScale, KeepItAndStayInTheirQuadrants) {
   HeapReset(DefaultHeapSize);
-  SelectMemoryDisplay(761, 761);
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  ASSERT_EQ(grOk, GraphResult());
+  const MemoryScreen screen(761, 761);
+  ASSERT_EQ(grOk, screen.result);
   PointSet points;
   AllocMatrix(points, 12, 4);
   BuildModel(points);
@@ -84,8 +84,33 @@ TEST(PrincipalViewsAtAScale, KeepItAndStayInTheirQuadrants) {
   EXPECT_EQ(320, std::abs(log[1].x2 - log[1].x1));  // edge 2 runs 80 along x
   EXPECT_EQ(240, std::abs(log[18].x2 - log[18].x1));  // edge 1 runs 60 along z in ZY
   FreeMatrix(points, 12, 4);
-  CloseGraph();
-  SelectMemoryDisplay(0, 0);
+}
+
+TEST_F(PrincipalViews, DashOrLeaveOutTheEdgesBehindTheFaceInFront) {
+  // ZY: 15 (9-10) and 17 (11-12) lie behind the face x = 0; XZ: 7 (7-8)
+  // and 15 behind y = 0; XY: nothing is hidden, every sight line from an
+  // edge at z = 60 grazing the face z = 0.
+  const std::set<int> hidden[3] = {{}, {15, 17}, {7, 15}};
+  DrawPrincipalViews(points);
+  const std::vector<DrawCall> show = DrawLog();
+  ASSERT_EQ(54u, show.size());
+  ClearDevice();
+  DrawPrincipalViews(points, HiddenMode::Dashed);
+  std::vector<DrawCall> expected = show;
+  for (int view = 0; view < 3; ++view)
+    for (int edge : hidden[view]) {
+      // Hidden edges are thin, the visible ones wide.
+      expected[static_cast<size_t>(view * 18 + edge - 1)].pattern = LinePattern::Dashed;
+      expected[static_cast<size_t>(view * 18 + edge - 1)].weight = LineWeight::Thin;
+    }
+  EXPECT_EQ(expected, DrawLog());
+  ClearDevice();
+  DrawPrincipalViews(points, HiddenMode::Hide);
+  expected.clear();
+  for (int view = 0; view < 3; ++view)
+    for (int edge = 1; edge <= 18; ++edge)
+      if (!hidden[view].count(edge)) expected.push_back(show[static_cast<size_t>(view * 18 + edge - 1)]);
+  EXPECT_EQ(expected, DrawLog());
 }
 
 TEST_F(PrincipalViews, ViewWithoutMemoryIsLeftOut) {

@@ -29,6 +29,7 @@ struct Graph {
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
   std::string name, description;  // SetPictureWords
+  std::vector<std::string> alerts;  // for the picture not yet shown
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
   std::string failureWords;
@@ -215,7 +216,13 @@ void SetPictureWords(std::string name, std::string description) {
 }
 
 void GraphAlert(const std::string& words) {
-  if (graph.screen) graph.screen->Alert(words);
+  if (!graph.screen) return;
+  // Showing a picture puts its own title back: an alert about a picture
+  // not yet shown waits for it.
+  if (graph.shown)
+    graph.screen->Alert(words);
+  else
+    graph.alerts.push_back(words);
 }
 
 void CloseGraph() {
@@ -224,6 +231,7 @@ void CloseGraph() {
   graph.title.clear();
   graph.name.clear();
   graph.description.clear();
+  graph.alerts.clear();
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
@@ -239,6 +247,8 @@ bool GraphWait(WaitResult& result) {
     const Canvas& canvas = TheCanvas();
     graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title, graph.name, graph.description});
     graph.shown = true;
+    for (const std::string& words : graph.alerts) graph.screen->Alert(words);
+    graph.alerts.clear();
   }
   result = graph.screen->Wait();
   return true;
