@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -213,8 +214,6 @@ bool ParseScale(std::string_view text, PaperScale& scale) {
   return true;
 }
 
-std::string SizeText(long long width, long long height) { return std::to_string(width) + "x" + std::to_string(height); }
-
 // One option and its value into `line`; false with `error` when the value
 // is wrong.
 bool TakeOption(int option, const char* value, CommandLine& line, std::string& error) {
@@ -347,11 +346,13 @@ bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
     ScaledPictureSize(line.scale, w, h);
     if (w > LargestPictureSide || h > LargestPictureSide) {
       const PaperScale largest = LargestScaleWithin(LargestPictureSide);
-      error = "--scale " + ScaleText(line.scale) + " needs a picture of " +
-              SizeText(w / UnitsPerMillimetre, h / UnitsPerMillimetre) + " mm (" + SizeText(w, h) +
-              " units of 0.25 mm), past " + SizeText(LargestPictureSide, LargestPictureSide) + " units: " +
-              (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
-                                 : std::string("no scale fits"));
+      char words[256];
+      std::snprintf(words, sizeof words,
+                    "--scale %d:%d needs a picture of %lldx%lld mm (%lldx%lld units of 0.25 mm), past %dx%d units: ",
+                    line.scale.paper, line.scale.solid, w / UnitsPerMillimetre, h / UnitsPerMillimetre, w, h,
+                    LargestPictureSide, LargestPictureSide);
+      error = words + (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
+                                         : std::string("no scale fits"));
       return false;
     }
     line.width = static_cast<int>(w);
@@ -360,8 +361,10 @@ bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
   const long long zoomedWidth = static_cast<long long>(line.width) * line.zoom;
   const long long zoomedHeight = static_cast<long long>(line.height) * line.zoom;
   if (zoomedWidth > LargestPictureSide || zoomedHeight > LargestPictureSide) {
-    error = "--zoom " + std::to_string(line.zoom) + " makes the " + SizeText(line.width, line.height) + " picture " +
-            SizeText(zoomedWidth, zoomedHeight) + ", past " + SizeText(LargestPictureSide, LargestPictureSide);
+    char words[128];
+    std::snprintf(words, sizeof words, "--zoom %d makes the %dx%d picture %lldx%lld, past %dx%d", line.zoom,
+                  line.width, line.height, zoomedWidth, zoomedHeight, LargestPictureSide, LargestPictureSide);
+    error = words;
     return false;
   }
   return true;

@@ -43,32 +43,27 @@ Real UnitsPerSolidUnit(const PaperScale& scale) {
   return static_cast<Real>(UnitsPerMillimetre) * scale.paper / scale.solid;
 }
 
-std::string Number(Real v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.12g", v);
-  return text;
-}
-
-std::string Units(int n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); }
-
-// A sentence or two for whoever cannot see the picture.
+// A sentence or two for whoever cannot see the picture. Written with
+// snprintf: the page's program pays for every string it builds.
 std::string Description(const PaperScale& scale) {
-  const std::string solid = SolidName;
-  std::string views = "The three principal views of " + solid;
+  char scaleWords[96] = " at one scale";
   if (scale.solid > 0)
-    views += " at the scale " + ScaleText(scale) + ", " + Units(scale.paper, "millimetre") + " on paper for " +
-             Units(scale.solid, "unit") + " of the solid";
-  else
-    views += " at one scale";
-  views += ": at the top left seen along z (the XY plane), at the top right along x (the ZY plane), at the bottom left "
-           "along y (the XZ plane); at the bottom right its ";
-  views += Choice == 4 ? "central view from " + CentreWords(Centre) : std::string(ViewNames[Choice - 1]) + " view";
-  if (scale.solid > 0) views += ", fitted to its quarter";
-  views += ".";
-  if (Hidden == HiddenMode::Dashed) views += " The edges that the block hides from each view are dashed.";
-  if (Hidden == HiddenMode::Hide) views += " The edges that the block hides from each view are left out.";
-  return views + " Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end and the "
-                 "bottom.";
+    std::snprintf(scaleWords, sizeof scaleWords, " at the scale %d:%d, %d millimetre%s on paper for %d unit%s of the solid",
+                  scale.paper, scale.solid, scale.paper, scale.paper == 1 ? "" : "s", scale.solid,
+                  scale.solid == 1 ? "" : "s");
+  const std::string centre = Choice == 4 ? " from " + CentreWords(Centre) : std::string();
+  const char* hidden = Hidden == HiddenMode::Dashed ? " Hidden edges are dashed."
+                       : Hidden == HiddenMode::Hide ? " Hidden edges are left out."
+                                                    : "";
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "The three principal views of %s%s: at the top left seen along z (the XY plane), at the top right "
+                "along x (the ZY plane), at the bottom left along y (the XZ plane); at the bottom right its %s "
+                "view%s%s.%s Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end "
+                "and the bottom.",
+                SolidName, scaleWords, ViewNames[Choice - 1], centre.c_str(),
+                scale.solid > 0 ? ", fitted to its quarter" : "", hidden);
+  return text;
 }
 
 void Draw(const PaperScale& scale) {
@@ -130,16 +125,21 @@ PaperScale LargestScaleWithin(int side) {
 }
 
 std::string ScaleText(const PaperScale& scale) {
-  return std::to_string(scale.paper) + ":" + std::to_string(scale.solid);
+  char text[24];
+  std::snprintf(text, sizeof text, "%d:%d", scale.paper, scale.solid);
+  return text;
 }
 
 std::string PictureName() {
   if (Choice < 1 || Choice > 4) return "";
-  std::string name = std::string(ViewNames[Choice - 1]) + " view of " + SolidName;
-  if (Choice == 4) name += " from " + CentreWords(Centre);
-  return name;
+  char text[256];
+  std::snprintf(text, sizeof text, "%s view of %s%s%s", ViewNames[Choice - 1], SolidName, Choice == 4 ? " from " : "",
+                Choice == 4 ? CentreWords(Centre).c_str() : "");
+  return text;
 }
 
 std::string CentreWords(const CentrePoint& centre) {
-  return "(" + Number(centre.X) + ", " + Number(centre.Y) + ", " + Number(centre.Z) + ")";
+  char text[112];
+  std::snprintf(text, sizeof text, "(%.12g, %.12g, %.12g)", centre.X, centre.Y, centre.Z);
+  return text;
 }
