@@ -48,9 +48,9 @@ Real UnitsPerSolidUnit(const PaperScale& scale) {
 std::string Description(const PaperScale& scale) {
   char scaleWords[96] = " at one scale";
   if (scale.solid > 0)
-    std::snprintf(scaleWords, sizeof scaleWords, " at the scale %d:%d, %d millimetre%s on paper for %d unit%s of the solid",
-                  scale.paper, scale.solid, scale.paper, scale.paper == 1 ? "" : "s", scale.solid,
-                  scale.solid == 1 ? "" : "s");
+    std::snprintf(scaleWords, sizeof scaleWords,
+                  " at the scale %d:%d, %d millimetre%s on paper for %d unit%s of the solid", scale.paper, scale.solid,
+                  scale.paper, scale.paper == 1 ? "" : "s", scale.solid, scale.solid == 1 ? "" : "s");
   const std::string centre = Choice == 4 ? " from " + CentreWords(Centre) : std::string();
   const char* hidden = Hidden == HiddenMode::Dashed ? " Hidden edges are dashed."
                        : Hidden == HiddenMode::Hide ? " Hidden edges are left out."
