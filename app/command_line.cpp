@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,9 @@ enum LongOnly : int {
   InvertOption,
   DisplayOption,
   ExploreOption,
+  ZoomOption,
+  ScaleOption,
+  TransparentOption,
   HiddenOption,
   SolidOption,
   ListSolidsOption,
@@ -42,6 +46,9 @@ const struct option LongOptions[] = {
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
+    {"zoom", required_argument, nullptr, ZoomOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"transparent", no_argument, nullptr, TransparentOption},
     {"hidden", required_argument, nullptr, HiddenOption},
     {"solid", required_argument, nullptr, SolidOption},
     {"list-solids", no_argument, nullptr, ListSolidsOption},
@@ -49,6 +56,14 @@ const struct option LongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
+};
+
+constexpr int LargestZoom = 8;
+constexpr int LargestScaleNumber = 1000;
+
+// Which options were given, whatever their values.
+struct Given {
+  bool view = false, size = false, zoom = false;
 };
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
@@ -194,6 +209,18 @@ std::string FormatOfName(std::string_view file) {
   return OneOf(extension, Formats) ? extension : "";
 }
 
+// "1:N" or "N:1", N from 1 to LargestScaleNumber.
+bool ParseScale(std::string_view text, PaperScale& scale) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  int paper = 0, solid = 0;
+  if (!ParseDigits(text.substr(0, colon), 4, paper) || !ParseDigits(text.substr(colon + 1), 4, solid)) return false;
+  if (paper < 1 || solid < 1 || paper > LargestScaleNumber || solid > LargestScaleNumber) return false;
+  if (paper != 1 && solid != 1) return false;
+  scale = PaperScale{paper, solid};
+  return true;
+}
+
 // One option and its value into `line`; false with `error` when the value
 // is wrong.
 bool TakeOption(int option, const char* value, CommandLine& line, std::string& error) {
@@ -248,6 +275,19 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       line.height = h;
       return true;
     }
+    case ZoomOption:
+      if (!ParseDigits(v, 1, line.zoom) || line.zoom < 1 || line.zoom > LargestZoom) {
+        error = "invalid zoom " + Quoted(v) + ": a whole number from 1 to 8";
+        return false;
+      }
+      return true;
+    case ScaleOption:
+      if (!ParseScale(v, line.scale)) {
+        error = "invalid scale " + Quoted(v) + ": 1:N or N:1, N a whole number from 1 to 1000";
+        return false;
+      }
+      return true;
+    case TransparentOption: line.transparent = true; return true;
     case InvertOption: line.invert = true; return true;
     case ExploreOption: line.explore = true; return true;
     case DisplayOption: {
@@ -287,10 +327,10 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   return false;
 }
 
-bool CheckOutput(CommandLine& line, std::string& error);
+bool CheckOutput(const Given& given, CommandLine& line, std::string& error);
 
 // What the options say together.
-bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
+bool CheckTogether(const Given& given, CommandLine& line, std::string& error) {
   if (line.haveCentre && BuiltInBlock(line)) {
     const std::string refusal = CentreRefusal(line.centre.X, line.centre.Y, line.centre.Z);
     if (!refusal.empty()) {
@@ -300,20 +340,54 @@ bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
   }
   if (line.haveCentre) {
     // Exploring, the centre waits for key 4 beside any view.
-    if (line.explore && viewGiven) return CheckOutput(line, error);
-    if (viewGiven && line.view != 4) {
+    if (line.explore && given.view) return CheckOutput(given, line, error);
+    if (given.view && line.view != 4) {
       error = "--centre goes with the central view only, not --view " + std::string(ViewNames[line.view - 1]);
       return false;
     }
     line.view = 4;
   }
-  return CheckOutput(line, error);
+  return CheckOutput(given, line, error);
 }
 
-bool CheckOutput(CommandLine& line, std::string& error) {
+// A file's size: zoomed, or at a scale on paper.
+bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
+  const bool scaled = line.scale.solid > 0;
+  if (scaled && given.zoom) {
+    error = "--zoom and --scale cannot go together: a picture at a scale has its size on paper";
+    return false;
+  }
+  if (scaled && line.format == "png") {
+    error = "--scale goes with SVG and PDF only: a PNG's pixels have no size on paper";
+    return false;
+  }
+  if (scaled && given.size) {
+    error = "--scale and --size cannot go together: the scale sets the picture's size";
+    return false;
+  }
+  // A solid that is read has its size only once it is read.
+  if (scaled && BuiltInBlock(line) && !FitScaledPicture(line, error)) return false;
+  const long long zoomedWidth = static_cast<long long>(line.width) * line.zoom;
+  const long long zoomedHeight = static_cast<long long>(line.height) * line.zoom;
+  if (zoomedWidth > LargestPictureSide || zoomedHeight > LargestPictureSide) {
+    char words[128];
+    std::snprintf(words, sizeof words, "--zoom %d makes the %dx%d picture %lldx%lld, past %dx%d", line.zoom,
+                  line.width, line.height, zoomedWidth, zoomedHeight, LargestPictureSide, LargestPictureSide);
+    error = words;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutput(const Given& given, CommandLine& line, std::string& error) {
   if (line.output.empty()) {
-    if (!line.format.empty()) {
-      error = "--format goes with --output only";
+    const char* fileOnly = !line.format.empty()  ? "--format"
+                           : given.zoom           ? "--zoom"
+                           : line.scale.solid > 0 ? "--scale"
+                           : line.transparent     ? "--transparent"
+                                                  : nullptr;
+    if (fileOnly) {
+      error = std::string(fileOnly) + " goes with --output only";
       return false;
     }
     return true;
@@ -344,17 +418,37 @@ bool CheckOutput(CommandLine& line, std::string& error) {
                                      " from its name: use .png, .svg or .pdf, or --format";
     return false;
   }
-  return true;
+  return CheckFileSize(given, line, error);
 }
 
 }  // namespace
+
+bool FitScaledPicture(CommandLine& line, std::string& error) {
+  if (line.scale.solid <= 0) return true;
+  long long w, h;
+  ScaledPictureSize(line.scale, w, h);
+  if (w > LargestPictureSide || h > LargestPictureSide) {
+    const PaperScale largest = LargestScaleWithin(LargestPictureSide);
+    char words[256];
+    std::snprintf(words, sizeof words,
+                  "--scale %d:%d needs a picture of %lldx%lld mm (%lldx%lld units of 0.25 mm), past %dx%d units: ",
+                  line.scale.paper, line.scale.solid, w / UnitsPerMillimetre, h / UnitsPerMillimetre, w, h,
+                  LargestPictureSide, LargestPictureSide);
+    error = words + (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
+                                       : std::string("no scale fits"));
+    return false;
+  }
+  line.width = static_cast<int>(w);
+  line.height = static_cast<int>(h);
+  return true;
+}
 
 bool BuiltInBlock(const CommandLine& line) { return (line.solid.empty() || line.solid == "block") && !line.zUp; }
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
   line = CommandLine{};
   error.clear();
-  bool viewGiven = false;
+  Given given;
   opterr = 0;
   optind = 0;  // a fresh start, also for a second reading in the same process
   for (;;) {
@@ -373,22 +467,25 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
               " needs a value";
       return false;
     }
-    viewGiven = viewGiven || option == ViewOption;
+    given.view = given.view || option == ViewOption;
+    given.size = given.size || option == SizeOption;
+    given.zoom = given.zoom || option == ZoomOption;
     if (!TakeOption(option, optarg, line, error)) return false;
   }
   if (optind < argc) {
     error = "unexpected operand " + Quoted(argv[optind]);
     return false;
   }
-  return CheckTogether(viewGiven, line, error);
+  return CheckTogether(given, line, error);
 }
 
 std::string VersionText() { return std::string("projections ") + PROJECTIONS_VERSION + "\n"; }
 
 namespace {
 
-// The widest line of --help, and where an option's words start.
-constexpr size_t HelpWidth = 84;
+// The widest line of --help, a terminal's 80 columns, and where an
+// option's words start.
+constexpr size_t HelpWidth = 80;
 constexpr size_t HelpIndent = 21;
 
 // An option's words in --help, filled into lines of at most HelpWidth
@@ -420,52 +517,64 @@ std::string UsageText() {
   const std::string defaultSize = std::to_string(DefaultScreenWidth) + "x" + std::to_string(DefaultScreenHeight);
   std::string text =
       "Usage: projections [OPTION]...\n"
-      "Draw a solid, an L-shaped block unless --solid names another, in its three\n"
-      "principal views and one pictorial view of your choice. With no options a\n"
-      "menu asks which view to draw.\n"
-      "\n"
-      "  --view VIEW        isometric, cavalier, cabinet or central (or 1 to 4): no menu;\n"
-      "                     central without --centre asks the centre question only\n"
-      "  --centre X,Y,Z     the centre of the central projection; implies --view central\n"
-      "                     (--center is the same option)\n"
-      "  -o, --output FILE  write the picture to FILE instead of showing it; its format is\n"
-      "                     FILE's extension (.png, .svg, .pdf, in any case); - is standard\n"
-      "                     output, allowed only with --view (and with --centre for the\n"
-      "                     central view)\n"
-      "  --format FORMAT    png, svg or pdf; overrides the extension (needed with -o -)\n";
-  text += "  --size WxH         the picture's size in pixels, " + SizeRange() + " (default\n"
-          "                     " + defaultSize + "); on a display: the window's size (fitted down to the\n"
-          "                     screen) and the terminal picture's upper bound\n";
-  text +=
-      "  --invert           dark lines on a light ground, for paper (files, the window and\n"
-      "                     sixel; braille draws the lines as dots either way)\n";
+      "Draw a solid, an L-shaped block unless --solid names another, in its\n"
+      "three principal views and one pictorial view of your choice. With no\n"
+      "options a menu asks which view to draw.\n"
+      "\n";
+  text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet or central (or 1 to 4): no menu; central "
+                                         "without --centre asks the centre question only");
+  text += HelpParagraph("  --centre X,Y,Z", "the centre of the central projection; implies --view central "
+                                            "(--center is the same option)");
+  text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
+                                               "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
+                                               "output, allowed only with --view (and with --centre for the "
+                                               "central view)");
+  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
+  text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
+                                            "); on a display: the window's size (fitted down to the screen) and "
+                                            "the terminal picture's upper bound");
+  text += HelpParagraph("  --invert", "dark lines on a light ground, for paper (files, the window and sixel; "
+                                      "braille draws the lines as dots either way)");
+  text += HelpParagraph("  --zoom N", "a file N times larger, 1 to " + std::to_string(LargestZoom) +
+                                          ": a PNG's pixels N x N each, an SVG's or PDF's coordinates and lines "
+                                          "times N");
+  text += HelpParagraph("  --scale 1:N", "an SVG or PDF at a scale on paper (also N:1; N from 1 to " +
+                                             std::to_string(LargestScaleNumber) +
+                                             "): the three principal views at true size, a unit of the solid 1/N "
+                                             "mm (or N mm), the picture's size in mm (not with --size or --zoom)");
+  text += HelpParagraph("  --transparent", "a file without its ground: only the lines");
   text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
                                                 Listed(NamedDisplays(&DisplayDriver::helpWords)) +
-                                                " (default: a window where a window system is reachable, else the terminal)");
+                                                " (default: a window where a window system is reachable, else the "
+                                                "terminal)");
+  text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
+                                       "then stand beside any view, for key 4");
+  text += HelpParagraph("  --hidden MODE", "the edges that the solid hides from each view's eye: show (default: "
+                                           "drawn like the others), dashed, or hide");
+  text += HelpParagraph("  --solid FILE|NAME", "draw another solid: an OFF, OBJ or STL file (by its extension), or a "
+                                               "solid that comes with the program by its name (a word without '/' "
+                                               "or '.'; block is the default)");
+  text += HelpParagraph("  --list-solids", "list the solids that come with the program and exit");
+  text += HelpParagraph("  --up AXIS", "which axis of the solid's file points up: y (the default) or z, as most CAD "
+                                       "files have it");
   text +=
-      "  --explore          keys change the picture instead of ending it (see below);\n"
-      "                     --centre may then stand beside any view, for key 4\n"
-      "  --hidden MODE      the edges that the solid hides from each view's eye: show\n"
-      "                     (default: drawn like the others), dashed, or hide\n"
-      "  --solid FILE|NAME  draw another solid: an OFF, OBJ or STL file (by its\n"
-      "                     extension), or a solid that comes with the program by its\n"
-      "                     name (a word without '/' or '.'; block is the default)\n"
-      "  --list-solids      list the solids that come with the program and exit\n"
-      "  --up AXIS          which axis of the solid's file points up: y (the default)\n"
-      "                     or z, as most CAD files have it\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
-      "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
-      "Y; Page Down, Page Up its Z (a move shows the central view; a centre that\n"
-      "cannot be drawn from is not taken); h the hidden edges: show, dashed, hide,\n"
-      "show again; q or Escape ends.\n"
+      "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
+      "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
+      "that cannot be drawn from is not taken); h the hidden edges: show, dashed,\n"
+      "hide, show again; q or Escape ends.\n"
       "\n"
-      "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
-      "(the solid could not be read, no display could start, a file could not be\n"
-      "written, memory was short);\n"
-      "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
-      "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+      "A figure for a worksheet: the isometric view, dark lines on white, the\n"
+      "principal views at true size (a unit of the block is a millimetre):\n"
+      "  projections --view isometric --invert --scale 1:1 -o block.pdf\n"
+      "\n"
+      "Exit status: 0 when the picture was shown or written; 1 when it could not\n"
+      "be (the solid could not be read, no display could start, a file could not\n"
+      "be written, memory was short); 2 for a command line that cannot be run;\n"
+      "106 for an answer of the wrong form in the dialogue, or the end of its\n"
+      "input; 255 after Ctrl-C.\n";
   return text;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/picture.h"
 #include "app/program.h"
 #include "platform/display/picture_size.h"
 
@@ -22,9 +23,12 @@ struct CommandLine {
   CentrePoint centre{0.0, 0.0, 0.0};
   std::string output;  // -o FILE; "-" for standard output; empty: show the picture
   std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
-  int width = DefaultScreenWidth;  // --size
+  int width = DefaultScreenWidth;  // --size, or the size that --scale needs
   int height = DefaultScreenHeight;
   bool invert = false;
+  int zoom = 1;             // --zoom, 1 to 8
+  PaperScale scale;         // --scale; {0, 0}: none
+  bool transparent = false;  // --transparent
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it
   HiddenMode hidden = HiddenMode::Show;  // --hidden
@@ -38,6 +42,11 @@ struct CommandLine {
 // --solid, or --solid block, and no --up z to turn it. Every other solid is
 // read (solids/solids.h): a bundled one by its name, or a file.
 bool BuiltInBlock(const CommandLine& line);
+
+// For a picture at a scale on paper (--scale), its size for the solid
+// (ScaledPictureSize: the block's, or Figure's once it is read) into `line`;
+// false, with `error`, when that is larger than a picture may be.
+bool FitScaledPicture(CommandLine& line, std::string& error);
 
 // Reads the arguments into `line`. False, with `error` saying what is wrong
 // (naming the option or value, without "projections: " in front), for a

@@ -90,10 +90,17 @@ int RunProgram(const CommandLine& line) {
   // A solid that cannot be read, or a centre that cannot draw it, stops
   // the run before anything is asked or shown.
   if (!ReadChosenSolid(line)) return 1;
-  if (line.haveCentre && !BuiltInBlock(line)) {
-    const std::string refusal = CentreRefusal(Figure, line.centre.X, line.centre.Y, line.centre.Z);
+  // The size of a picture at a scale on paper follows from the solid.
+  CommandLine size = line;
+  if (!BuiltInBlock(line)) {
+    std::string refusal;
+    if (line.haveCentre) {
+      refusal = CentreRefusal(Figure, line.centre.X, line.centre.Y, line.centre.Z);
+      if (!refusal.empty()) refusal = "invalid centre '" + SafeText(line.centreText) + "': " + refusal;
+    }
+    if (refusal.empty()) FitScaledPicture(size, refusal);
     if (!refusal.empty()) {
-      WriteErrorLine(ErrorSource::CommandLine, "invalid centre '" + SafeText(line.centreText) + "': " + refusal);
+      WriteErrorLine(ErrorSource::CommandLine, refusal);
       Figure = SolidFigure{};
       return 2;
     }
@@ -113,7 +120,9 @@ int RunProgram(const CommandLine& line) {
   if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
   Hidden = line.hidden;
 
-  SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format});
+  const bool scaled = line.scale.solid > 0;
+  SetScreenRequest(ScreenRequest{size.width, size.height, line.invert, line.output, line.format, line.zoom,
+                                 line.transparent, scaled ? UnitsPerMillimetre : 0});
   GraphDriver = ChosenDriver(line);
   InitGraph(GraphDriver, GraphMode, "");
   ErrorCode = GraphResult();
@@ -122,7 +131,10 @@ int RunProgram(const CommandLine& line) {
     return End(1);
   }
   try {
-    DrawPicture();
+    if (scaled)
+      DrawPicture(size.scale);
+    else
+      DrawPicture();
     if (line.explore) return End(Explore(line));
   } catch (const std::bad_alloc&) {
     WriteErrorLine(ErrorSource::Program, FigureMemoryWords());

@@ -28,6 +28,11 @@
 // it. `model` is only read.
 void DrawPrincipalViews(PointSet model, HiddenMode mode = HiddenMode::Show);
 
+// The same at the scale `s` (pixels per model unit) instead of the fitted
+// one, as for a picture at true scale on paper; an `s` of 0 or less is the
+// fitted scale. A view larger than its quadrant is drawn all the same.
+void DrawPrincipalViews(PointSet model, Real s, HiddenMode mode = HiddenMode::Show);
+
 // Each view overwrites `p` (the work copy) and draws one quadrant at the
 // scale `s`: XY keeps (x, y), ZY takes (z, y), XZ takes (x, z). Their eyes
 // are EyeXY, EyeZY and EyeXZ.
@@ -129,6 +134,9 @@ void PrepareHiddenEdges(SolidFigure& figure);
 // pictorial views as those above draw the block. With dashed or hide,
 // PrepareHiddenEdges must have run.
 void DrawPrincipalViews(const SolidFigure& figure, HiddenMode mode);
+// The same at the scale `s` instead of the fitted one, as the block's views
+// take it (an `s` of 0 or less is the fitted scale).
+void DrawPrincipalViews(const SolidFigure& figure, Real s, HiddenMode mode);
 void IsometricView(const SolidFigure& figure, const Sight& sight = {});
 void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight = {});
 void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight = {});

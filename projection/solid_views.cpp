@@ -154,9 +154,10 @@ void PrepareHiddenEdges(SolidFigure& figure) {
   figure.hidingReady = true;
 }
 
-void DrawPrincipalViews(const SolidFigure& figure, HiddenMode mode) {
-  Real s;
-  ExtentScale(figure.dx, figure.dy, figure.dz, s);
+void DrawPrincipalViews(const SolidFigure& figure, HiddenMode mode) { DrawPrincipalViews(figure, 0.0, mode); }
+
+void DrawPrincipalViews(const SolidFigure& figure, Real s, HiddenMode mode) {
+  if (!(s > 0)) ExtentScale(figure.dx, figure.dy, figure.dz, s);
   const struct {
     ViewPlane plane;
     ViewPlace place;

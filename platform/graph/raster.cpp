@@ -16,6 +16,24 @@ void Plot(int x, int y) {
     canvas.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.fb.width) + static_cast<size_t>(x)] = 1;
 }
 
+// A pixel of packed bits, kept out of the way of the bytes' Plot.
+[[gnu::noinline]] void PlotBit(int x, int y) {
+  Framebuffer& fb = canvas.fb;
+  if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
+  uint8_t& byte = fb.pixels[static_cast<size_t>(y) * fb.RowBytes() + static_cast<size_t>(x) / 8];
+  byte = static_cast<uint8_t>(byte | (0x80 >> (x % 8)));
+}
+
+// A pixel in either form; `bits` is the framebuffer's form, read once by
+// the caller, as the pixels' stores could change it for all the compiler
+// knows.
+void Dot(bool bits, int x, int y) {
+  if (bits)
+    PlotBit(x, y);
+  else
+    Plot(x, y);
+}
+
 // The caller tests `canvas.dropped` first, so that a picture of millions of
 // lines does not make a call it will not keep; kept out of line, away from
 // the drawing of those lines.
@@ -55,7 +73,9 @@ class PlainLines {
   PlainLines()
       : width_(static_cast<unsigned>(canvas.fb.width)),
         height_(static_cast<unsigned>(canvas.fb.height)),
+        rowBytes_(static_cast<ptrdiff_t>(canvas.fb.RowBytes())),
         pixels_(canvas.fb.pixels.data()),
+        form_(canvas.fb.form),
         solid_(canvas.pattern == LinePattern::Solid) {}
 
   // False, with nothing drawn, for any other line.
@@ -67,10 +87,26 @@ class PlainLines {
     if (!solid_ && (ax > 1 || ay > 1)) return false;
     const bool alongX = ax >= ay;
     const int steps = alongX ? ax : ay, across = alongX ? ay : ax;
-    const auto rowBytes = static_cast<ptrdiff_t>(width_);
-    const ptrdiff_t stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? rowBytes : -rowBytes;
+    if (form_ == Framebuffer::Form::Bits) {
+      // x and y step as the bytes' pointer does below.
+      const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
+      int x = x1, y = y1;
+      for (int t = 0, r = steps; t <= steps; ++t) {
+        uint8_t& byte = pixels_[y * rowBytes_ + x / 8];
+        byte = static_cast<uint8_t>(byte | (0x80 >> (x % 8)));
+        (alongX ? x : y) += alongX ? stepX : stepY;
+        r += 2 * across;
+        if (r >= 2 * steps) {
+          r -= 2 * steps;
+          (alongX ? y : x) += alongX ? stepY : stepX;
+        }
+      }
+      return true;
+    }
+    if (form_ != Framebuffer::Form::Bytes) return true;
+    const ptrdiff_t stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? rowBytes_ : -rowBytes_;
     const ptrdiff_t along = alongX ? stepX : stepY, aside = alongX ? stepY : stepX;
-    uint8_t* px = pixels_ + static_cast<ptrdiff_t>(y1) * rowBytes + x1;
+    uint8_t* px = pixels_ + y1 * rowBytes_ + x1;
     for (int t = 0, r = steps; t <= steps; ++t) {
       *px = 1;
       px += along;
@@ -85,7 +121,9 @@ class PlainLines {
 
  private:
   unsigned width_, height_;
+  ptrdiff_t rowBytes_;
   uint8_t* pixels_;
+  Framebuffer::Form form_;
   bool solid_;
 };
 
@@ -112,6 +150,8 @@ void Lines(std::span<const LineEnds> lines) {
 namespace {
 
 void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
+  if (canvas.fb.form == Framebuffer::Form::NoPixels) return;
+  const bool bits = canvas.fb.form == Framebuffer::Form::Bits;
   // Step t = 0..major along the major axis; the minor coordinate at step t
   // is round(t * minor / major), halves rounded towards the far end:
   // floor((2 t minor + major) / (2 major)). Only the steps whose major
@@ -143,7 +183,7 @@ void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
   if (t1 > partLast) t1 = partLast;
   if (t0 > t1) return;
   if (major == 0) {
-    Plot(x1, y1);
+    Dot(bits, x1, y1);
     return;
   }
   const int64_t den = 2 * major;
@@ -155,7 +195,8 @@ void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
   const int64_t qLast = (2 * t1 * minor + major) / den;
   const int64_t limitB = (xMajor ? canvas.fb.height : canvas.fb.width) - 1;
   const int64_t bFirst = b0 + sb * q, bLast = b0 + sb * qLast;
-  if (bFirst >= 0 && bFirst <= limitB && bLast >= 0 && bLast <= limitB) {
+  // Packed bits take the checked loop below.
+  if (!bits && bFirst >= 0 && bFirst <= limitB && bLast >= 0 && bLast <= limitB) {
     const ptrdiff_t width = canvas.fb.width;
     const ptrdiff_t strideA = xMajor ? sa : sa * width, strideB = xMajor ? sb * width : sb;
     const int64_t aFirst = a0 + sa * t0;
@@ -196,9 +237,9 @@ void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
     const int b = b0 + sb * static_cast<int>(q);
     if (drawn(t)) {
       if (xMajor)
-        Plot(a, b);
+        Dot(bits, a, b);
       else
-        Plot(b, a);
+        Dot(bits, b, a);
     }
     r += 2 * minor;
     if (r >= den) {
@@ -212,12 +253,14 @@ void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (!canvas.dropped) Record(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
+  if (canvas.fb.form == Framebuffer::Form::NoPixels) return;
+  const bool bits = canvas.fb.form == Framebuffer::Form::Bits;
   int left = x;
   for (char c : text) {
     const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c));
     for (int row = 0; row < 8; ++row)
       for (int col = 0; col < 8; ++col)
-        if (rows[row] & (0x80 >> col)) Plot(left + col, y + row);
+        if (rows[row] & (0x80 >> col)) Dot(bits, left + col, y + row);
     left += 8;
   }
 }
