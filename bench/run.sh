@@ -24,9 +24,13 @@
 #             200 x 70 tmux pane without a window system
 #   web       the web page (make web): the program's bytes, and navigation
 #             to the menu against a floor page, in headless Chromium
-#   solids    reading a binary STL height field of 1,000,000 triangles
-#             into a solid, against a C floor that reads, merges and draws
-#             it (time and VmHWM; no budget until the program draws solids)
+#   solids    a binary STL height field of 1,000,000 triangles read and
+#             drawn to a PNG by the program, against a C floor that reads,
+#             merges and draws it (time and VmHWM, medians of interleaved
+#             runs); ReadSolid alone beside them; the instructions of ten
+#             times the triangles (callgrind); --hidden dashed on a torus of
+#             100,000 triangles against the same torus of 10,000; and a
+#             field of 2,000,000 triangles read and drawn at all
 #   files     the picture files at 8192 x 8192: the SVG's and the PDF's peak
 #             memory against their own at 640 x 480, the PNG's against libpng
 #             alone writing the same rows, the PNG's size against optipng's
@@ -35,7 +39,8 @@
 # the terminal's write), memory (peak sizes as ratios to the floors),
 # objects (shared objects on each path), bytes (sent to the X server),
 # ratio (exploring's key to its picture as a ratio to the fair floor's
-# redraw in the same run), time (the other times), cpu (the wait), web
+# redraw in the same run, and the solids' times as ratios to their floors
+# and to each other), time (the other times), cpu (the wait), web
 # (the web page's budgets) and size (a file's bytes against its floor). A
 # section whose tools are missing says so and is skipped.
 #
@@ -64,6 +69,11 @@ WINDOW_TIME_RATIO=1.2                 # Enter to picture / the fair floor's star
 FRAME_MS=16.7                         # one frame at 60 Hz: a key to its new picture, exploring
 EXPLORE_RATIO=2                       # a move's redraw against the first picture, in instructions
 HIDDEN_RATIO=1.5                      # --hidden dashed against show, a whole run writing the PNG
+SOLID_TIME_RATIO=3                    # a 1,000,000-triangle STL read and drawn to a PNG / the C floor's time
+SOLID_PEAK_RATIO=2                    # and its VmHWM / the floor's
+SOLID_COUNT_RATIO=12                  # instructions of 1,000,000 triangles / of 100,000
+SOLID_HIDDEN_RATIO=15                 # --hidden dashed, a torus of 100,000 triangles / of 10,000, in time
+SOLID_LARGEST=2000000                 # triangles that load and draw at all
 EXPLORE_FLOOR_RATIO=1.5               # a key to its moved picture / the fair floor's redraw
 WINDOW_PEAK_RATIO=1.3                 # VmHWM / the fair floor's
 WINDOW_FIRST_BYTES=60000              # to the X server, from the connection to the first picture
@@ -424,30 +434,111 @@ fi
 # --- Solids --------------------------------------------------------------
 if wants solids; then
   echo
-  echo "Reading a binary STL of 1,000,000 triangles, against the floor (medians of $RUNS runs each, interleaved)"
-  if ! "$bin/solid_read" generate "$tmp/field.stl" 1000 500; then
-    row any "the height field" "not written" "" MISSED
+  echo "A binary STL of 1,000,000 triangles read and drawn to a PNG, against the floor (medians of $RUNS runs"
+  echo "each, interleaved; wall time and VmHWM of each whole process)"
+  # timed_peak RUNS_FILE COMMAND...: the command's wall time (ms) and its
+  # VmHWM (KiB, bench/peak) appended to RUNS_FILE, when it succeeds.
+  timed_peak() {
+    local runs=$1 t0 t1 hwm
+    shift
+    t0=$EPOCHREALTIME
+    hwm=$("$bin/peak" "$@" 2>>"$tmp/solids.err" | awk '$1 == "VmHWM" { print $2 }') || return 0
+    t1=$EPOCHREALTIME
+    [ -n "$hwm" ] && awk -v a="$t0" -v b="$t1" -v h="$hwm" 'BEGIN { printf "%.1f %s\n", (b - a) * 1000, h }' >>"$runs"
+  }
+  column_median() { awk -v c="$1" '{ print $c }' "$2" | median; }
+  if ! "$bin/solid_read" generate "$tmp/field.stl" 1000 500 || ! "$bin/solid_read" generate "$tmp/field100k.stl" 250 200 ||
+     ! "$bin/solid_read" torus "$tmp/torus10k.stl" 100 50 || ! "$bin/solid_read" torus "$tmp/torus100k.stl" 316 158; then
+    row any "the solids" "not written" "" MISSED
   else
-    : >"$tmp/solid.runs"
+    : >"$tmp/drawn.runs"
     : >"$tmp/floor_solid.runs"
+    : >"$tmp/solid.runs"
     for _ in $(seq "$RUNS"); do
+      timed_peak "$tmp/drawn.runs" "$program" --solid "$tmp/field.stl" --view isometric -o "$tmp/field.png"
+      timed_peak "$tmp/floor_solid.runs" "$bin/floor_solid" "$tmp/field.stl"
       "$bin/solid_read" read "$tmp/field.stl" >>"$tmp/solid.runs"
-      "$bin/floor_solid" "$tmp/field.stl" >>"$tmp/floor_solid.runs"
     done
-    column_median() { awk -v c="$1" '{ print $c }' "$2" | median; }
-    if [ "$(wc -l <"$tmp/solid.runs")" -ne "$RUNS" ] || [ "$(wc -l <"$tmp/floor_solid.runs")" -ne "$RUNS" ]; then
+    if [ "$(wc -l <"$tmp/drawn.runs")" -ne "$RUNS" ] || [ "$(wc -l <"$tmp/floor_solid.runs")" -ne "$RUNS" ] ||
+       [ "$(wc -l <"$tmp/solid.runs")" -ne "$RUNS" ]; then
+      cat "$tmp/solids.err"
       row any "the solid's runs" "failed" "" MISSED
     else
-      sm=$(column_median 1 "$tmp/solid.runs") fm=$(column_median 1 "$tmp/floor_solid.runs")
-      sh=$(column_median 2 "$tmp/solid.runs") fh=$(column_median 2 "$tmp/floor_solid.runs")
-      row time "ReadSolid, open to solid (ms)" "$sm" "(no budget yet)" ""
-      row time "  floor: read, merge, draw into 1 bit a pixel (ms)" "$fm" "" ""
-      row time "  ratio" "$(ratio "$sm" "$fm")" "" ""
-      row memory "Peak resident size, VmHWM, ReadSolid (KiB)" "$sh" "(no budget yet)" ""
+      dm=$(column_median 1 "$tmp/drawn.runs") fm=$(column_median 1 "$tmp/floor_solid.runs")
+      dh=$(column_median 2 "$tmp/drawn.runs") fh=$(column_median 2 "$tmp/floor_solid.runs")
+      tr=$(ratio "$dm" "$fm") pr=$(ratio "$dh" "$fh")
+      row ratio "Read and drawn to a PNG, --solid FILE (ms)" "$dm" "" ""
+      row ratio "  floor: read, merge, draw into 1 bit a pixel (ms)" "$fm" "" ""
+      row ratio "  ratio" "$tr" "<= $SOLID_TIME_RATIO" "$(verdict "$tr" "$SOLID_TIME_RATIO")"
+      row memory "Peak resident size, VmHWM (KiB)" "$dh" "" ""
       row memory "  floor (KiB)" "$fh" "" ""
-      row memory "  ratio" "$(ratio "$sh" "$fh")" "" ""
+      row memory "  ratio" "$pr" "<= $SOLID_PEAK_RATIO" "$(verdict "$pr" "$SOLID_PEAK_RATIO")"
+      sm=$(column_median 1 "$tmp/solid.runs") sh=$(column_median 2 "$tmp/solid.runs")
+      row time "  ReadSolid alone, open to solid (ms), VmHWM (KiB)" "$sm" "$sh" "(for the record)"
       row count "  vertices, faces" "$(awk 'NR == 1 { print $3 ", " $4 }' "$tmp/solid.runs")" "" ""
     fi
+
+    echo
+    echo "Ten times the triangles: the program's run from main on, 100,000 and 1,000,000 triangles (callgrind)"
+    solid_count() {
+      if valgrind --tool=callgrind --toggle-collect=main --callgrind-out-file="$tmp/callgrind.out" \
+           "$program" --solid "$1" --view isometric -o "$tmp/counted.png" >"$tmp/valgrind.log" 2>&1; then
+        awk '/^(summary|totals):/ { print $2; exit }' "$tmp/callgrind.out"
+      else
+        cat "$tmp/valgrind.log" >&2
+      fi
+    }
+    if ! have valgrind; then
+      echo "  skipped: no valgrind"
+    else
+      small=$(solid_count "$tmp/field100k.stl") large=$(solid_count "$tmp/field.stl")
+      if [ -n "$small" ] && [ -n "$large" ]; then
+        cr=$(ratio "$large" "$small")
+        row count "100,000 and 1,000,000 triangles (instructions)" "$small" "$large" ""
+        row count "  ratio" "$cr" "<= $SOLID_COUNT_RATIO" "$(verdict "$cr" "$SOLID_COUNT_RATIO")"
+      else
+        row count "the solids' instruction counts" "failed" "" MISSED
+      fi
+    fi
+
+    echo
+    echo "--hidden dashed on a torus of 100,000 triangles against the same torus of 10,000 (medians of $RUNS runs each,"
+    echo "interleaved)"
+    : >"$tmp/torus10k.runs"
+    : >"$tmp/torus100k.runs"
+    for _ in $(seq "$RUNS"); do
+      timed_peak "$tmp/torus10k.runs" "$program" --solid "$tmp/torus10k.stl" --view isometric --hidden dashed \
+        -o "$tmp/torus.png"
+      timed_peak "$tmp/torus100k.runs" "$program" --solid "$tmp/torus100k.stl" --view isometric --hidden dashed \
+        -o "$tmp/torus.png"
+    done
+    if [ "$(wc -l <"$tmp/torus10k.runs")" -ne "$RUNS" ] || [ "$(wc -l <"$tmp/torus100k.runs")" -ne "$RUNS" ]; then
+      cat "$tmp/solids.err"
+      row any "the torus's runs" "failed" "" MISSED
+    else
+      am=$(column_median 1 "$tmp/torus10k.runs") bm=$(column_median 1 "$tmp/torus100k.runs")
+      hr=$(ratio "$bm" "$am")
+      row ratio "10,000 and 100,000 triangles (ms)" "$am" "$bm" ""
+      row ratio "  ratio" "$hr" "<= $SOLID_HIDDEN_RATIO" "$(verdict "$hr" "$SOLID_HIDDEN_RATIO")"
+      row memory "  VmHWM at 100,000 triangles (KiB)" "$(column_median 2 "$tmp/torus100k.runs")" "(for the record)" ""
+    fi
+    rm -f "$tmp/field100k.stl" "$tmp/torus10k.stl" "$tmp/torus100k.stl"
+
+    echo
+    echo "The largest: a height field of $SOLID_LARGEST triangles read and drawn to a PNG"
+    rm -f "$tmp/field.stl"
+    : >"$tmp/largest.runs"
+    if "$bin/solid_read" generate "$tmp/largest.stl" 1000 $((SOLID_LARGEST / 2000)); then
+      timed_peak "$tmp/largest.runs" "$program" --solid "$tmp/largest.stl" --view isometric -o "$tmp/largest.png"
+    fi
+    if [ -s "$tmp/largest.runs" ] && [ -s "$tmp/largest.png" ]; then
+      read -r lm lh <"$tmp/largest.runs"
+      row any "Drawn (ms), VmHWM (KiB)" "$lm" "$lh" "ok"
+    else
+      cat "$tmp/solids.err"
+      row any "$SOLID_LARGEST triangles" "not drawn" "" MISSED
+    fi
+    rm -f "$tmp/largest.stl"
   fi
 fi
 

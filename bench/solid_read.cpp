@@ -6,11 +6,16 @@
 //     grid of unit squares, each split in two, over heights that no two
 //     neighbouring triangles share a plane with (they differ by far more
 //     than 0.5 degrees), so that most edges would be drawn;
+//   solid_read torus FILE MERIDIANS PARALLELS
+//     writes a binary STL torus (radii 60 and 20, its axis along y) of
+//     2 x MERIDIANS x PARALLELS triangles: a solid whose faces hide one
+//     another about equally however finely it is divided;
 //   solid_read read FILE
 //     reads it with ReadSolid through a StdioSource and prints the
 //     milliseconds from opening FILE to the solid, its VmHWM in KiB, the
 //     vertices and the faces, on one line.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +81,41 @@ int Generate(const char* path, uint32_t columns, uint32_t rows) {
   return std::fclose(file) == 0 ? 0 : 1;
 }
 
+void PutPoint(std::string& out, double x, double y, double z) {
+  for (double c : {x, y, z}) {
+    const auto f = static_cast<float>(c);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    Put32(out, bits);
+  }
+}
+
+int Torus(const char* path, uint32_t meridians, uint32_t parallels) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return 1;
+  std::string bytes = "binary STL torus";
+  bytes.resize(80, ' ');
+  Put32(bytes, 2 * meridians * parallels);
+  const double pi = 3.14159265358979323846;
+  const auto corner = [&](uint32_t i, uint32_t j, std::string& out) {
+    const double u = 2 * pi * (i % meridians) / meridians, v = 2 * pi * (j % parallels) / parallels;
+    PutPoint(out, (60 + 20 * std::cos(v)) * std::cos(u), 20 * std::sin(v), (60 + 20 * std::cos(v)) * std::sin(u));
+  };
+  for (uint32_t i = 0; i < meridians; ++i) {
+    for (uint32_t j = 0; j < parallels; ++j) {
+      const uint32_t corners[2][3][2] = {{{i, j}, {i + 1, j}, {i + 1, j + 1}}, {{i, j}, {i + 1, j + 1}, {i, j + 1}}};
+      for (const auto& triangle : corners) {
+        for (int k = 0; k < 3; ++k) Put32(bytes, 0);
+        for (const auto& c : triangle) corner(c[0], c[1], bytes);
+        bytes += std::string(2, '\0');
+      }
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) return 1;
+    bytes.clear();
+  }
+  return std::fclose(file) == 0 ? 0 : 1;
+}
+
 int Read(const char* path) {
   const auto start = std::chrono::steady_clock::now();
   std::FILE* file = std::fopen(path, "rb");
@@ -99,7 +139,11 @@ int Read(const char* path) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "generate")
     return Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])), static_cast<uint32_t>(std::atol(argv[4])));
+  if (argc == 5 && std::string(argv[1]) == "torus")
+    return Torus(argv[2], static_cast<uint32_t>(std::atol(argv[3])), static_cast<uint32_t>(std::atol(argv[4])));
   if (argc == 3 && std::string(argv[1]) == "read") return Read(argv[2]);
-  std::fprintf(stderr, "usage: solid_read generate FILE COLUMNS ROWS | solid_read read FILE\n");
+  std::fprintf(stderr,
+               "usage: solid_read generate FILE COLUMNS ROWS | solid_read torus FILE MERIDIANS PARALLELS | "
+               "solid_read read FILE\n");
   return 2;
 }

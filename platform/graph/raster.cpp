@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/graph/canvas.h"
@@ -78,33 +79,47 @@ class PlainLines {
         form_(canvas.fb.form),
         solid_(canvas.pattern == LinePattern::Solid) {}
 
-  // False, with nothing drawn, for any other line.
-  bool Draw(int x1, int y1, int x2, int y2) const {
+  Framebuffer::Form Form() const { return form_; }
+
+  // False, with nothing drawn, for any other line. `F` is the form of the
+  // framebuffer, Form().
+  template <Framebuffer::Form F>
+  [[gnu::always_inline]] bool Draw(int x1, int y1, int x2, int y2) const {
     if (static_cast<unsigned>(x1) >= width_ || static_cast<unsigned>(x2) >= width_ ||
         static_cast<unsigned>(y1) >= height_ || static_cast<unsigned>(y2) >= height_)
       return false;
     const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
     if (!solid_ && (ax > 1 || ay > 1)) return false;
+    if constexpr (F == Framebuffer::Form::NoPixels) return true;
     const bool alongX = ax >= ay;
     const int steps = alongX ? ax : ay, across = alongX ? ay : ax;
-    if (form_ == Framebuffer::Form::Bits) {
-      // x and y step as the bytes' pointer does below.
-      const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
-      int x = x1, y = y1;
-      for (int t = 0, r = steps; t <= steps; ++t) {
-        uint8_t& byte = pixels_[y * rowBytes_ + x / 8];
-        byte = static_cast<uint8_t>(byte | (0x80 >> (x % 8)));
-        (alongX ? x : y) += alongX ? stepX : stepY;
-        r += 2 * across;
-        if (r >= 2 * steps) {
-          r -= 2 * steps;
-          (alongX ? y : x) += alongX ? stepY : stepX;
+    const ptrdiff_t stepY = y2 >= y1 ? rowBytes_ : -rowBytes_;
+    if constexpr (F == Framebuffer::Form::Bits) {
+      // The pixel as a byte and a bit in it, stepped as the bytes' pointer
+      // is below: a step in x moves the bit, and past a byte's end the byte.
+      uint8_t* px = pixels_ + y1 * rowBytes_ + (x1 >> 3);
+      unsigned bit = 0x80u >> (x1 & 7);
+      const bool right = x2 >= x1;
+      const auto stepX = [&] {
+        if (right) {
+          bit >>= 1;
+          if (bit == 0) bit = 0x80u, ++px;
+        } else {
+          bit <<= 1;
+          if (bit == 0x100u) bit = 1u, --px;
         }
+      };
+      for (int t = 0, r = steps; t <= steps; ++t) {
+        *px = static_cast<uint8_t>(*px | bit);
+        r += 2 * across;
+        const bool aside = r >= 2 * steps;
+        if (aside) r -= 2 * steps;
+        if (alongX || aside) stepX();
+        if (!alongX || aside) px += stepY;
       }
       return true;
     }
-    if (form_ != Framebuffer::Form::Bytes) return true;
-    const ptrdiff_t stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? rowBytes_ : -rowBytes_;
+    const ptrdiff_t stepX = x2 >= x1 ? 1 : -1;
     const ptrdiff_t along = alongX ? stepX : stepY, aside = alongX ? stepY : stepX;
     uint8_t* px = pixels_ + y1 * rowBytes_ + x1;
     for (int t = 0, r = steps; t <= steps; ++t) {
@@ -117,6 +132,15 @@ class PlainLines {
       }
     }
     return true;
+  }
+
+  bool Draw(int x1, int y1, int x2, int y2) const {
+    switch (form_) {
+      case Framebuffer::Form::Bytes: return Draw<Framebuffer::Form::Bytes>(x1, y1, x2, y2);
+      case Framebuffer::Form::Bits: return Draw<Framebuffer::Form::Bits>(x1, y1, x2, y2);
+      case Framebuffer::Form::NoPixels: break;
+    }
+    return Draw<Framebuffer::Form::NoPixels>(x1, y1, x2, y2);
   }
 
  private:
@@ -143,8 +167,25 @@ void Lines(std::span<const LineEnds> lines) {
     RecordLine(l.x1, l.y1, l.x2, l.y2, 0.0, 1.0);
   }
   const PlainLines plain;
-  for (const LineEnds& l : lines)
-    if (!plain.Draw(l.x1, l.y1, l.x2, l.y2)) DrawPart(l.x1, l.y1, l.x2, l.y2, 0.0, 1.0);
+  // A line the same as the one before it sets no pixel that one has not:
+  // a solid of many edges has many, whose ends round to the same pixels.
+  const auto same = [](const LineEnds& a, const LineEnds& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+  };
+  const auto draw = [&](auto form) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const LineEnds& l = lines[i];
+      if (i > 0 && same(l, lines[i - 1])) continue;
+      if (!plain.Draw<decltype(form)::value>(l.x1, l.y1, l.x2, l.y2)) DrawPart(l.x1, l.y1, l.x2, l.y2, 0.0, 1.0);
+    }
+  };
+  switch (plain.Form()) {
+    case Framebuffer::Form::Bytes: draw(std::integral_constant<Framebuffer::Form, Framebuffer::Form::Bytes>{}); break;
+    case Framebuffer::Form::Bits: draw(std::integral_constant<Framebuffer::Form, Framebuffer::Form::Bits>{}); break;
+    case Framebuffer::Form::NoPixels:
+      draw(std::integral_constant<Framebuffer::Form, Framebuffer::Form::NoPixels>{});
+      break;
+  }
 }
 
 namespace {
