@@ -270,21 +270,30 @@ Point3 EdgeNormal(const Polyhedron& solid, uint32_t f) {
 }
 
 // A side of a face in the bucket of its lower end vertex: its other end,
-// its face, and its entry of faceVertices (whose order is the order of the
-// faces and of the corners within each).
+// its entry of faceVertices (whose order is the order of the faces and of
+// the corners within each), whether it runs from the lower end, and its
+// face's normal (EdgeNormal) with that normal's length, taken as the faces
+// are gone through in their order, which keeps to the order of memory.
 struct Bucketed {
-  uint32_t high, face, entry;
+  uint32_t high;
+  uint32_t entry : 31;
+  uint32_t forward : 1;
+  Point3 normal;
+  double length;
 };
 
 // How many sides a slice of the buckets holds at most (a vertex with more
-// makes a slice of its own): 3 MB of them at a time.
-constexpr size_t SliceSides = size_t{1} << 18;
-
-// How many faces' normals FindEdges keeps at a time: 1.3 MB of them.
-constexpr size_t KnownNormals = size_t{1} << 15;
-
+// makes a slice of its own): 5 MB of them at a time.
+constexpr size_t SliceSides = size_t{1} << 17;
 
 void Mark(std::vector<uint64_t>& bits, size_t c) { bits[c / 64] |= uint64_t{1} << (c % 64); }
+
+// The face whose sides entry c of faceVertices begins.
+FaceSide SideOf(const Polyhedron& solid, uint32_t c) {
+  const auto f = static_cast<uint32_t>(std::upper_bound(solid.faceStart.begin(), solid.faceStart.end(), c) -
+                                       solid.faceStart.begin() - 1);
+  return {f, c - solid.faceStart[f]};
+}
 
 }  // namespace
 
@@ -293,57 +302,36 @@ void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn) {
   drawn = DrawnSides{};
   const size_t vertices = solid.vertices.size(), entries = solid.faceVertices.size();
   const uint32_t faces = static_cast<uint32_t>(solid.FaceCount());
-  // The sides of faces first .. end - 1 whose lower end lies in [v0, v1).
-  const auto forEachSide = [&](uint32_t fromFace, uint32_t toFace, size_t v0, size_t v1, auto&& take) {
-    for (uint32_t f = fromFace; f < toFace; ++f) {
-      const uint32_t first = solid.faceStart[f], end = solid.faceStart[f + 1];
-      for (uint32_t c = first; c < end; ++c) {
-        const uint32_t a = solid.faceVertices[c], b = solid.faceVertices[c + 1 < end ? c + 1 : first];
-        const uint32_t low = std::min(a, b);
-        if (a != b && low >= v0 && low < v1) take(low, std::max(a, b), f, c);
-      }
-    }
-  };
   // Each side goes to the bucket of its lower end: bucket v holds the sides
   // start[v] .. start[v + 1] of all, in order of v. Faces are taken in
   // groups whose vertex numbers span `groupLow` .. `groupHigh`: files keep
   // neighbouring faces near one another and number their vertices by first
-  // use, so a group meets few slices, and the others pass it by.
+  // use, so a group meets few slices of the buckets, and the others pass it
+  // by.
   constexpr uint32_t Group = 256;
   const uint32_t groups = (faces + Group - 1) / Group;
   std::vector<uint32_t> start(vertices + 1, 0), groupLow(groups, UINT32_MAX), groupHigh(groups, 0);
   for (uint32_t g = 0; g < groups; ++g) {
     const uint32_t fromFace = g * Group, toFace = std::min(faces, fromFace + Group);
-    for (uint32_t c = solid.faceStart[fromFace]; c < solid.faceStart[toFace]; ++c) {
-      groupLow[g] = std::min(groupLow[g], solid.faceVertices[c]);
-      groupHigh[g] = std::max(groupHigh[g], solid.faceVertices[c]);
+    for (uint32_t f = fromFace; f < toFace; ++f) {
+      const uint32_t first = solid.faceStart[f], end = solid.faceStart[f + 1];
+      for (uint32_t c = first; c < end; ++c) {
+        const uint32_t a = solid.faceVertices[c], b = solid.faceVertices[c + 1 < end ? c + 1 : first];
+        groupLow[g] = std::min(groupLow[g], a);
+        groupHigh[g] = std::max(groupHigh[g], a);
+        if (a != b) ++start[std::min(a, b) + 1];
+      }
     }
-    forEachSide(fromFace, toFace, 0, vertices, [&](uint32_t low, uint32_t, uint32_t, uint32_t) { ++start[low + 1]; });
   }
   for (size_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
 
   drawn.bits.assign((entries + 63) / 64, 0);
   struct Flat {
-    uint32_t entry;
-    std::array<FaceSide, 2> sides;
+    uint32_t entry, other;  // the first side's and the second's
   };
   std::vector<Flat> flats;
   std::vector<Bucketed> slice;
   std::vector<uint32_t> fill;
-  // The normals of the faces met lately, by face number: the buckets of
-  // neighbouring vertices meet the same faces, each face's sides lying in
-  // the buckets of two or three of its corners.
-  struct Known {
-    uint32_t face = UINT32_MAX;
-    Point3 normal;
-    double length;
-  };
-  std::vector<Known> known(std::min<size_t>(KnownNormals, faces));
-  const auto normalOf = [&](uint32_t f) -> const Known& {
-    Known& k = known[f % known.size()];
-    if (k.face != f) k = {f, EdgeNormal(solid, f), 0}, k.length = Length(k.normal);
-    return k;
-  };
   for (size_t v0 = 0; v0 < vertices;) {
     size_t v1 = v0 + 1;
     while (v1 < vertices && start[v1 + 1] - start[v0] <= SliceSides) ++v1;
@@ -352,10 +340,19 @@ void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn) {
     fill.assign(start.begin() + static_cast<std::ptrdiff_t>(v0), start.begin() + static_cast<std::ptrdiff_t>(v1));
     for (uint32_t g = 0; g < groups; ++g) {
       if (groupHigh[g] < v0 || groupLow[g] >= v1) continue;
-      forEachSide(g * Group, std::min(faces, g * Group + Group), v0, v1,
-                  [&](uint32_t low, uint32_t high, uint32_t f, uint32_t c) {
-                    slice[fill[low - v0]++ - base] = Bucketed{high, f, c};
-                  });
+      for (uint32_t f = g * Group; f < std::min(faces, g * Group + Group); ++f) {
+        const uint32_t first = solid.faceStart[f], end = solid.faceStart[f + 1];
+        bool known = false;
+        Point3 normal{0, 0, 0};
+        double length = 0;
+        for (uint32_t c = first; c < end; ++c) {
+          const uint32_t a = solid.faceVertices[c], b = solid.faceVertices[c + 1 < end ? c + 1 : first];
+          const uint32_t low = std::min(a, b);
+          if (a == b || low < v0 || low >= v1) continue;
+          if (!known) normal = EdgeNormal(solid, f), length = Length(normal), known = true;
+          slice[fill[low - v0]++ - base] = Bucketed{std::max(a, b), c, a == low, normal, length};
+        }
+      }
     }
     for (size_t v = v0; v < v1; ++v) {
       const auto bucket = slice.begin() + (start[v] - base), bucketEnd = slice.begin() + (start[v + 1] - base);
@@ -374,17 +371,12 @@ void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn) {
         if (runEnd - run == 2) {
           const Bucketed& s = run[0];
           const Bucketed& t = run[1];
-          const Known ka = normalOf(s.face), kb = normalOf(t.face);
-          const Point3 a = ka.normal, b = kb.normal;
-          // InOnePlane, with the lengths known.
-          if (ka.length != 0 && kb.length != 0 && Length(Cross(a, b)) <= OnePlaneSine() * ka.length * kb.length) {
-            const bool sForward = solid.faceVertices[s.entry] == v, tForward = solid.faceVertices[t.entry] == v;
-            flat = (Dot(a, b) > 0) != (sForward == tForward);
-          }
-          if (flat)
-            flats.push_back({s.entry,
-                             {FaceSide{s.face, s.entry - solid.faceStart[s.face]},
-                              FaceSide{t.face, t.entry - solid.faceStart[t.face]}}});
+          // InOnePlane, with the lengths known; then the faces on opposite
+          // sides of the edge.
+          if (s.length != 0 && t.length != 0 &&
+              Length(Cross(s.normal, t.normal)) <= OnePlaneSine() * s.length * t.length)
+            flat = (Dot(s.normal, t.normal) > 0) != (s.forward == t.forward);
+          if (flat) flats.push_back({s.entry, t.entry});
         }
         if (!flat) {
           Mark(drawn.bits, run->entry);
@@ -403,10 +395,10 @@ void FindEdges(const Polyhedron& solid, SolidEdges& edges, DrawnSides& drawn) {
   edges.flat.reserve(flats.size());
   edges.flatSides.reserve(flats.size());
   for (const Flat& f : flats) {
-    const std::span<const uint32_t> face = solid.Face(f.sides[0].face);
-    const uint32_t k = f.sides[0].corner;
-    edges.flat.push_back({face[k], face[(k + 1) % face.size()]});
-    edges.flatSides.push_back(f.sides);
+    const FaceSide first = SideOf(solid, f.entry);
+    const std::span<const uint32_t> face = solid.Face(first.face);
+    edges.flat.push_back({face[first.corner], face[(first.corner + 1) % face.size()]});
+    edges.flatSides.push_back({first, SideOf(solid, f.other)});
   }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <span>
 
@@ -75,10 +76,19 @@ void DrawViewEdges(const SolidFigure& figure, std::span<const ScreenPoint> sp, s
   DrawEdges(sp, edges, CoverHiddenByVisible(picture, pieces), picture, mode);
 }
 
+// What a view keeps of each vertex, made once for the views drawn one
+// after another and left unset until a view writes it.
+struct ViewPoints {
+  explicit ViewPoints(size_t n) : at(new PicturePoint[n]), sp(new ScreenPoint[n]) {}
+  std::unique_ptr<PicturePoint[]> at;
+  std::unique_ptr<ScreenPoint[]> sp;
+};
+
 // One view of the figure: its mirrored plane points, their box, its scale
 // (`s` for a principal view, BoxScale of the box for the pictorial one),
 // their placement, its edges.
-void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenMode mode, const Eye& eye) {
+void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenMode mode, const Eye& eye,
+              ViewPoints& points) {
   const Polyhedron& solid = figure.solid;
   const auto n = static_cast<uint32_t>(solid.vertices.size());
   WidePointSet work;
@@ -91,26 +101,25 @@ void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenM
   } release{work, std::min(n, BlockRows)};
 
   const bool pieces = mode != HiddenMode::Show;
-  std::vector<PicturePoint> at(n);
+  const std::span<PicturePoint> at(points.at.get(), n);
+  const std::span<ScreenPoint> sp(points.sp.get(), n);
   std::vector<Real> w(pieces && steps.central ? n : 0);
+  PlaneBox box;
   for (uint32_t first = 0; first < n; first += BlockRows) {
     const uint32_t rows = std::min(BlockRows, n - first);
     if (!ProjectRows(solid, first, rows, work, steps, w.empty() ? nullptr : w.data())) return;
     for (uint32_t i = 1; i <= rows; ++i) at[first + i - 1] = PicturePoint{Elem(work, i, 1), Elem(work, i, 2)};
+    ExtendBox(at.subspan(first, rows), box);
   }
-  PlaneBox box;
-  ExtendBox(at, box);
   if (steps.place == ViewPlace::Pictorial) BoxScale(box, s);
-  std::vector<ScreenPoint> sp(n);
   if (!PlacePicture(at, box, s, steps.place, sp.data())) return;
-  // The picture before rounding serves only what hides.
-  if (!pieces) at = {};
   DrawViewEdges(figure, sp, at, w, mode, eye);
 }
 
 // The view of `steps.place` with a Transform set by `set`, released after.
 template <class Set>
-void WithTransform(Set set, ViewSteps steps, const SolidFigure& figure, Real s, HiddenMode mode, const Eye& eye) {
+void WithTransform(Set set, ViewSteps steps, const SolidFigure& figure, Real s, HiddenMode mode, const Eye& eye,
+                   ViewPoints& points) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -121,7 +130,14 @@ void WithTransform(Set set, ViewSteps steps, const SolidFigure& figure, Real s, 
     Transform t;
     ~Release() { FreeMatrix(t, 4, 4); }
   } release{t};
-  DrawView(figure, steps, s, mode, eye);
+  DrawView(figure, steps, s, mode, eye, points);
+}
+
+// A pictorial view: the points of its own.
+template <class Set>
+void Pictorial(Set set, ViewSteps steps, const SolidFigure& figure, const Sight& sight) {
+  ViewPoints points(figure.solid.vertices.size());
+  WithTransform(set, steps, figure, 0, sight.mode, sight.eye, points);
 }
 
 }  // namespace
@@ -165,17 +181,19 @@ void DrawPrincipalViews(const SolidFigure& figure, Real s, HiddenMode mode) {
   } views[] = {{ViewPlane::XY, ViewPlace::XY, EyeXY()},
                {ViewPlane::ZY, ViewPlace::ZY, EyeZY()},
                {ViewPlane::XZ, ViewPlace::XZ, EyeXZ()}};
+  ViewPoints points(figure.solid.vertices.size());
   for (const auto& view : views)
     WithTransform([&](Transform t) { SetPrincipalTransform(t, view.plane); },
-                  ViewSteps{nullptr, view.place, PrincipalColumnMove(view.plane), false}, figure, s, mode, view.eye);
+                  ViewSteps{nullptr, view.place, PrincipalColumnMove(view.plane), false}, figure, s, mode, view.eye,
+                  points);
 }
 
 void IsometricView(const SolidFigure& figure, const Sight& sight) {
-  WithTransform([](Transform t) { SetIsometricTransform(t); }, ViewSteps{}, figure, 0, sight.mode, sight.eye);
+  Pictorial([](Transform t) { SetIsometricTransform(t); }, ViewSteps{}, figure, sight);
 }
 
 void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight) {
-  WithTransform([k](Transform t) { SetObliqueTransform(t, k); }, ViewSteps{}, figure, 0, sight.mode, sight.eye);
+  Pictorial([k](Transform t) { SetObliqueTransform(t, k); }, ViewSteps{}, figure, sight);
 }
 
 void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight) {
@@ -184,7 +202,7 @@ void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight&
   const Sight drawn = level ? Sight{HiddenMode::Show, sight.eye} : sight;
   ViewSteps steps;
   steps.central = true;
-  WithTransform([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, 0, drawn.mode, drawn.eye);
+  Pictorial([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, drawn);
 }
 
 std::string CentreRefusal(const SolidFigure& figure, Real x, Real y, Real z) {

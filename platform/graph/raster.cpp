@@ -88,6 +88,12 @@ class PlainLines {
     if (static_cast<unsigned>(x1) >= width_ || static_cast<unsigned>(x2) >= width_ ||
         static_cast<unsigned>(y1) >= height_ || static_cast<unsigned>(y2) >= height_)
       return false;
+    // Ends at most a pixel apart either way: the line is its ends.
+    if (static_cast<unsigned>(x2 - x1 + 1) <= 2 && static_cast<unsigned>(y2 - y1 + 1) <= 2) {
+      Set<F>(x1, y1);
+      Set<F>(x2, y2);
+      return true;
+    }
     const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
     if (!solid_ && (ax > 1 || ay > 1)) return false;
     if constexpr (F == Framebuffer::Form::NoPixels) return true;
@@ -132,6 +138,17 @@ class PlainLines {
       }
     }
     return true;
+  }
+
+  // One pixel on the screen.
+  template <Framebuffer::Form F>
+  [[gnu::always_inline]] void Set(int x, int y) const {
+    if constexpr (F == Framebuffer::Form::Bits) {
+      uint8_t& byte = pixels_[y * rowBytes_ + (x >> 3)];
+      byte = static_cast<uint8_t>(byte | (0x80u >> (x & 7)));
+    } else if constexpr (F == Framebuffer::Form::Bytes) {
+      pixels_[y * rowBytes_ + x] = 1;
+    }
   }
 
   bool Draw(int x1, int y1, int x2, int y2) const {
