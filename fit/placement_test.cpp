@@ -177,4 +177,44 @@ TEST(RoundToScreen, RefusesWhatNo32BitIntegerHolds) {
   }
 }
 
+// The placement of many rows, mirrored a block at a time and placed once the
+// box is known, puts the block's 12 points where the 12-row placement does,
+// for each quadrant, and leaves the unrounded picture beside them.
+TEST(PlaceRows, ManyRowsGoWhereTheTwelveRowPlacementPutsThem) {
+  MemoryScreen screen(640, 480);
+  const struct {
+    ViewPlace place;
+    bool (*place12)(PointSet, ScreenPoints&, Real, PicturePoints&);
+  } views[] = {{ViewPlace::XY, PlaceXY}, {ViewPlace::ZY, PlaceZY}, {ViewPlace::XZ, PlaceXZ}};
+  for (const auto& view : views) {
+    Solid solid;
+    WidePointSet wide;
+    AllocWidePoints(wide, 12);
+    ASSERT_NE(nullptr, wide);
+    for (uint32_t i = 1; i <= 12; ++i) {
+      for (int j = 1; j <= 4; ++j) Elem(wide, i, j) = Elem(solid.points, static_cast<int>(i), j);
+      Elem(wide, i, 3) = Elem(solid.points, static_cast<int>(i), 3) = 1.0;
+    }
+    ScreenPoints expected{};
+    PicturePoints unrounded{};
+    ASSERT_TRUE(view.place12(solid.points, expected, 2.2375, unrounded));
+    // In two blocks, as a view of a solid takes its rows.
+    ASSERT_TRUE(MirrorRows(wide, 5, view.place));
+    ASSERT_TRUE(MirrorRows(wide + 5 * 4, 7, view.place));
+    std::vector<PicturePoint> points;
+    for (uint32_t i = 1; i <= 12; ++i) points.push_back({Elem(wide, i, 1), Elem(wide, i, 2)});
+    PlaneBox box;
+    ExtendBox(std::span<const PicturePoint>(points).first(5), box);
+    ExtendBox(std::span<const PicturePoint>(points).subspan(5), box);
+    std::array<ScreenPoint, 12> sp{};
+    ASSERT_TRUE(PlacePicture(points, box, 2.2375, view.place, sp.data()));
+    for (int i = 0; i < 12; ++i) {
+      EXPECT_EQ(expected[static_cast<size_t>(i)], sp[static_cast<size_t>(i)]) << "vertex " << i + 1;
+      EXPECT_EQ(unrounded[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].x);
+      EXPECT_EQ(unrounded[static_cast<size_t>(i)].y, points[static_cast<size_t>(i)].y);
+    }
+    FreeWidePoints(wide, 12);
+  }
+}
+
 }  // namespace

@@ -142,4 +142,54 @@ TEST_F(Pictorial, MirroringDoesNotChangeTheScale) {
   EXPECT_EQ(before, after);
 }
 
+// A solid's extents, from its box: the block's rule, a ratio whose extent
+// is 0 left out; rooms 259 across and 179 down.
+TEST(ExtentScale, TheBlocksRuleOnTheExtentsThereAre) {
+  MemoryScreen screen(640, 480);
+  const struct {
+    Real dx, dy, dz, expected;
+  } cases[] = {
+      {80, 80, 60, 179.0 / 80},   // the block's extents, the block's scale: 2.2375
+      {60, 60, 0, 179.0 / 60},    // flat in z: across / 60 and down / 60
+      {0, 60, 60, 179.0 / 60},    // flat in x: down / 60 and across / 60 for z
+      {100, 0, 0, 259.0 / 100},   // a solid seen only along x
+      {0, 0, 1e-3, 179.0 / 1e-3}, // and one as thin as that, along z
+  };
+  for (const auto& c : cases) {
+    Real s = -1;
+    ExtentScale(c.dx, c.dy, c.dz, s);
+    EXPECT_EQ(c.expected, s) << c.dx << " " << c.dy << " " << c.dz;
+  }
+}
+
+TEST(BoxScale, PictorialScaleOfABoxASideOf0LeftOut) {
+  MemoryScreen screen(640, 480);
+  const struct {
+    PlaneBox box;
+    Real expected;
+  } cases[] = {
+      {{false, -7, 11, 252, 61}, 1.0},        // as PictorialScale: the width's, 259 / 259 < 179 / 50
+      {{false, 0, 0, 100, 100}, 1.79},        // the height's, 179 / 100 < 259 / 100
+      {{false, 3, 5, 3, 95}, 179.0 / 90},      // no width: a line up the picture
+      {{false, -20, 4, 80, 4}, 259.0 / 100},   // no height: a line across it
+      {{false, 1, 2, 1, 2}, 1.0},              // a point
+  };
+  for (const auto& c : cases) {
+    Real s = -1;
+    BoxScale(c.box, s);
+    EXPECT_EQ(c.expected, s) << c.box.minU << " " << c.box.maxU << ", " << c.box.minV << " " << c.box.maxV;
+  }
+  // A box of the block's pictorial points gives PictorialScale's result.
+  Solid solid;
+  PlaneBox box;
+  std::vector<PicturePoint> points;
+  for (int i = 1; i <= 12; ++i) points.push_back({Elem(solid.points, i, 1) * 0.7, Elem(solid.points, i, 2)});
+  for (int i = 1; i <= 12; ++i) Elem(solid.points, i, 1) *= 0.7;
+  ExtendBox(points, box);
+  Real fromBox, fromSet;
+  BoxScale(box, fromBox);
+  PictorialScale(solid.points, fromSet);
+  EXPECT_EQ(fromSet, fromBox);
+}
+
 }  // namespace

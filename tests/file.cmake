@@ -21,3 +21,11 @@ target_compile_definitions(file_program_test PRIVATE PROJECTIONS_BINARY="$<TARGE
                                                      PDFTOPPM="${FILE_TEST_PDFTOPPM}" PDFINFO="${FILE_TEST_PDFINFO}")
 add_dependencies(file_program_test projections)
 gtest_discover_tests(file_program_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS file)
+
+# The real program reading solids: their faults, the usage errors, the
+# block with and without --solid block.
+add_executable(solid_program_test solid_program_test.cpp)
+target_link_libraries(solid_program_test PRIVATE test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(solid_program_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>")
+add_dependencies(solid_program_test projections)
+gtest_discover_tests(solid_program_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS file)

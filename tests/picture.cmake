@@ -8,3 +8,8 @@ gtest_discover_tests(picture_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTI
 add_executable(explore_test explore_test.cpp)
 target_link_libraries(explore_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
 gtest_discover_tests(explore_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS program)
+
+add_executable(solid_picture_test solid_picture_test.cpp)
+target_link_libraries(solid_picture_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(solid_picture_test PRIVATE PROJECTIONS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(solid_picture_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS program)

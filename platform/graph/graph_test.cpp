@@ -509,6 +509,34 @@ TEST_F(Graph, DrawingOnlyAddsToThePicture) {
   EXPECT_TRUE(SamePicture(expected, Screen()));
 }
 
+// Lines draws each of its lines as Line does, whatever its length or
+// wherever its ends: a batch of short lines (many of them repeated, as a
+// solid's neighbouring edges give them), longer ones, lines off the screen.
+TEST_F(Graph, ABatchOfLinesIsEachLineAsLineDrawsIt) {
+  uint32_t seed = 7;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  std::vector<LineEnds> lines;
+  for (int i = 0; i < 3000; ++i) {
+    const int x = next(-5, Width + 4), y = next(-5, Height + 4);
+    const int reach = i % 10 == 0 ? 400 : i % 3 == 0 ? 6 : 1;
+    lines.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + next(-reach, reach)),
+                     static_cast<int16_t>(y + next(-reach, reach))});
+    if (i % 4 == 0) lines.push_back(lines.back());
+  }
+  Picture expected = Blank();
+  std::vector<DrawCall> calls;
+  for (const LineEnds& l : lines) {
+    ReferenceLine(expected, l.x1, l.y1, l.x2, l.y2);
+    calls.push_back({DrawCall::LineCall, l.x1, l.y1, l.x2, l.y2, ""});
+  }
+  Lines(lines);
+  EXPECT_TRUE(SamePicture(expected, Screen()));
+  EXPECT_EQ(calls, DrawLog()) << "every line recorded, the repeated ones too";
+}
+
 // --- The draw log ---------------------------------------------------------
 
 TEST_F(Graph, DrawLogRecordsEveryCallAsPassed) {
@@ -529,6 +557,59 @@ TEST_F(Graph, DrawLogRecordsEveryCallAsPassed) {
   EXPECT_EQ(expected, DrawLog());
   Restart();
   EXPECT_TRUE(DrawLog().empty()) << "a new start forgets the old calls";
+}
+
+// A display that draws from its pixels alone is given the record of calls
+// only for a picture of at most RecordedCallsMost calls, and one that draws
+// from the record all of it.
+struct RecordShown {
+  bool given = false;
+  size_t calls = 0;
+};
+RecordShown shownRecord;
+bool everyCall = false;
+
+class RecordScreen final : public DisplayScreen {
+ public:
+  void Show(const Drawing& picture) override {
+    shownRecord = {picture.calls != nullptr, picture.calls ? picture.calls->size() : 0};
+  }
+  WaitResult Wait() override { return EndResult(WaitEnd::Done); }
+  bool NeedsEveryCall() const override { return everyCall; }
+};
+
+const DisplayDriver RecordDriver = {.name = "record",
+                                    .helpWords = nullptr,
+                                    .window = false,
+                                    .Present = [] { return false; },
+                                    .Start = [](const ScreenRequest&, Framebuffer& fb, StartFailure&) {
+                                      fb.Resize(Width, Height);
+                                      return std::unique_ptr<DisplayScreen>(std::make_unique<RecordScreen>());
+                                    }};
+
+TEST(RecordOfCalls, KeptWholeOnlyForADisplayThatDrawsFromIt) {
+  const int16_t number = AddDisplayDriver(RecordDriver);
+  for (const bool every : {false, true})
+    for (const size_t n : {RecordedCallsMost, RecordedCallsMost + 1}) {
+      SCOPED_TRACE(std::to_string(n) + (every ? " calls, every one needed" : " calls"));
+      everyCall = every;
+      int16_t driver = number, mode = 0;
+      InitGraph(driver, mode, "");
+      ASSERT_EQ(grOk, GraphResult());
+      for (size_t k = 0; k + 1 < n; ++k) Line(1, 1, static_cast<int16_t>(k % 100), 50);
+      OutTextXY(3, 3, "last");
+      WaitResult wait;
+      ASSERT_TRUE(GraphWait(wait));
+      EXPECT_EQ(every || n <= RecordedCallsMost, shownRecord.given);
+      EXPECT_EQ(shownRecord.given ? n : 0, shownRecord.calls);
+      // A new picture has a record of its own again.
+      ClearDevice();
+      Line(2, 2, 9, 9);
+      ASSERT_TRUE(GraphWait(wait));
+      EXPECT_TRUE(shownRecord.given);
+      EXPECT_EQ(1u, shownRecord.calls);
+      CloseGraph();
+    }
 }
 
 // --- Alerts ---------------------------------------------------------------
