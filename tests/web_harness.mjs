@@ -16,7 +16,13 @@ import path from 'node:path';
 import { after, before } from 'node:test';
 
 const require = createRequire(new URL('../web/package.json', import.meta.url));
-const puppeteer = require('puppeteer-core');
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  // make web installs only the page's own packages.
+  throw new Error(`puppeteer-core is missing from web/node_modules: run make web-test-deps (${error.message})`);
+}
 
 const ContentTypes = {
   '.html': 'text/html; charset=utf-8',
