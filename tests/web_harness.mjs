@@ -32,8 +32,15 @@ const ContentTypes = {
   '.png': 'image/png',
 };
 
-// Serves the files of `folder` on 127.0.0.1, on a port the system picks.
-// `requests` lists the paths asked for, in order.
+// The policy that the page is served with, as a careful host serves it: its
+// own files only, no inline script and no eval; WebAssembly compiled; the
+// styles that the terminal's renderer sets on its elements allowed.
+export const ContentSecurityPolicy =
+  "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'";
+
+// Serves the files of `folder` on 127.0.0.1, on a port the system picks,
+// under ContentSecurityPolicy. `requests` lists the paths asked for, in
+// order.
 export async function Serve(folder) {
   const requests = [];
   const server = createServer((request, response) => {
@@ -48,6 +55,7 @@ export async function Serve(folder) {
     response.writeHead(200, {
       'Content-Type': ContentTypes[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      'Content-Security-Policy': ContentSecurityPolicy,
     });
     createReadStream(file).pipe(response);
   });
@@ -181,8 +189,18 @@ export function MemoryPicture(pictureDump, answers, width = 640, height = 480) {
 }
 
 // The PNG file `png` (a Buffer) as the browser's own decoder reads it, in
-// the digits of CanvasPicture.
-export function DecodedPng(page, png) {
+// the digits of CanvasPicture: in a blank page of `page`'s browser, which
+// has no policy against images from data: addresses.
+export async function DecodedPng(page, png) {
+  const blank = await page.browser().newPage();
+  try {
+    return await DecodedPngIn(blank, png);
+  } finally {
+    await blank.close();
+  }
+}
+
+function DecodedPngIn(page, png) {
   return page.evaluate(async (base64) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + base64;

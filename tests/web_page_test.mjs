@@ -10,8 +10,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, DecodedPng, Difference, MemoryPicture,
-  OpenPage, Patience, SiteAndBrowser, TypeKeys,
+  Arguments, AwaitMenu, AwaitPicture, AwaitStatus, CanvasPicture, ContentSecurityPolicy, DecodedPng, Difference,
+  MemoryPicture, OpenPage, Patience, SiteAndBrowser, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -27,6 +27,37 @@ test('the site is the page and the files it loads, nothing else', async () => {
   const asked = new Set(shared.site.requests.map((name) => name.replace(/^\//, '')));
   assert.deepEqual([...asked].sort(), readdirSync(args.site).sort());
   assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// Every test's server sends the policy (web_harness.mjs), and any breach of
+// it is a console error that a test fails on; here the policy is seen in
+// force, on a run that reaches the picture.
+test('the page runs under a content security policy without inline script or eval', async () => {
+  const { page, problems } = await OpenPage(shared.browser);
+  const response = await page.goto(shared.site.url);
+  assert.equal(response.headers()['content-security-policy'], ContentSecurityPolicy);
+  await AwaitMenu(page);
+  await TypeKeys(page, '4\n150 150 120\n');
+  await AwaitPicture(page);
+  assert.equal(Difference(MemoryPicture(args['picture-dump'], '4\n150 150 120\n'), await CanvasPicture(page)), '');
+  assert.deepEqual(problems, []);
+  // An inline script, as a page's own would be, is refused, and so is a
+  // string run as code.
+  const refused = await page.evaluate(() => new Promise((resolve) => {
+    const seen = [];
+    setTimeout(() => resolve({ seen, ran: window.inlineRan === true || window.stringRan === true }), 5000);
+    document.addEventListener('securitypolicyviolation', (event) => {
+      seen.push(event.effectiveDirective);
+      if (seen.length === 2) resolve({ seen, ran: window.inlineRan === true || window.stringRan === true });
+    });
+    const script = document.createElement('script');
+    script.textContent = 'window.inlineRan = true;';
+    document.head.append(script);
+    setTimeout('window.stringRan = true;');  // eslint-disable-line no-implied-eval
+  }));
+  assert.deepEqual({ ...refused, seen: refused.seen.sort() }, { seen: ['script-src', 'script-src-elem'], ran: false });
+  assert.equal(problems.length, 2, problems.join('\n'));
   await page.close();
 });
 

@@ -4,7 +4,7 @@
 get_filename_component(program_dir "${PROGRAM}" DIRECTORY)
 file(REMOVE_RECURSE "${SITE}")
 file(MAKE_DIRECTORY "${SITE}")
-file(COPY "${PAGE}/index.html" "${PAGE}/page.js" "${PAGE}/page.css" "${PROGRAM}" "${program_dir}/projections.wasm"
+file(COPY "${PAGE}/index.html" "${PAGE}/page.js" "${PAGE}/page.css" "${PAGE}/icon.svg" "${PROGRAM}" "${program_dir}/projections.wasm"
      "${XTERM}/css/xterm.css" DESTINATION "${SITE}")
 # With its licence, which copies must carry, in front, and without the
 # reference to a source map that the site does not carry.
