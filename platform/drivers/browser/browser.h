@@ -1,10 +1,15 @@
 // The browser display: the canvas of the web page that runs the program
 // (web/page.js), the framebuffer's size, one canvas pixel for each
-// framebuffer pixel. Drawing colour white on black, or black on white when
+// framebuffer pixel. The framebuffer is the size the page gives the
+// canvas: the picture's, or the largest the page holds of its shape. Drawing colour white on black, or black on white when
 // the screen request says invert.
 //
 // The page gives the module a `picture` with
-//   start(width, height)   sizes the canvas; false when the page has none
+//   start(width, height)   sizes the canvas for a picture of width x height
+//                          pixels, or for a smaller one where the browser
+//                          could not hold that many (the page says so);
+//                          returns [width, height] of the canvas, or false
+//                          when the page has none
 //   show(pixels, width, height, ground, ink, title)
 //                          puts the framebuffer's pixels on it (one byte
 //                          each, 0 or 1, row after row), 0 in the colour
