@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  Arguments, AwaitPicture, AwaitStatus, CanvasPicture, Difference, MemoryPicture, OpenPage, Patience,
-  SiteAndBrowser,
+  Arguments, AwaitPicture, AwaitStatus, Button, CanvasPicture, Difference, MemoryPicture, OpenPage, Patience, Phone,
+  SiteAndBrowser, Tap,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -50,11 +50,31 @@ const Walks = [
     ],
     end: 'Escape',
   },
+  {
+    name: 'the keys as buttons, tapped on a phone',
+    viewport: Phone,
+    query: 'view=1&explore',
+    start: ['isometric'],
+    read: '1\n',
+    steps: [
+      { tap: 'Right', title: ['central', '(160, 150, 120)'], read: '4\n160 150 120\n' },
+      { tap: 'Down', title: ['central', '(160, 140, 120)'], read: '4\n160 140 120\n' },
+      { tap: 'Page Up', title: ['central', '(160, 140, 130)'], read: '4\n160 140 130\n' },
+      { tap: 'Left', title: ['central', '(150, 140, 130)'], read: '4\n150 140 130\n' },
+      { tap: 'Up', title: ['central', '(150, 150, 130)'], read: '4\n150 150 130\n' },
+      { tap: 'Page Down', title: ['central', '(150, 150, 120)'], read: '4\n150 150 120\n' },
+      { tap: '2', title: ['cavalier'], read: '2\n' },
+      { tap: '3', title: ['cabinet'], read: '3\n' },
+      { tap: '4', title: ['central', '(150, 150, 120)'], read: '4\n150 150 120\n' },
+      { tap: '1', title: ['isometric'], read: '1\n' },
+    ],
+    endTap: 'Escape',
+  },
 ];
 
 for (const walk of Walks) {
   test(walk.name, async () => {
-    const { page, problems } = await OpenPage(shared.browser);
+    const { page, problems } = await OpenPage(shared.browser, walk.viewport);
     await page.goto(`${shared.site.url}index.html?${walk.query}`);
     for (const line of walk.typed || []) {
       await page.keyboard.type(line);
@@ -65,11 +85,14 @@ for (const walk of Walks) {
     assert.equal(Difference(MemoryPicture(args['picture-dump'], walk.read), await CanvasPicture(page)), '');
     if (walk.onCanvas) await page.focus('#picture');
     for (const step of walk.steps) {
-      await page.keyboard.press(step.key);
+      if (step.tap) await Tap(page, [step.tap]);
+      else await page.keyboard.press(step.key);
       await AwaitTitle(page, step.title);
-      assert.equal(Difference(MemoryPicture(args['picture-dump'], step.read), await CanvasPicture(page)), '', step.key);
+      assert.equal(Difference(MemoryPicture(args['picture-dump'], step.read), await CanvasPicture(page)), '',
+        step.key ?? step.tap);
     }
-    await page.keyboard.press(walk.end);
+    if (walk.endTap) await Tap(page, [walk.endTap]);
+    else await page.keyboard.press(walk.end);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
     assert.deepEqual(problems, []);
     await page.close();
@@ -93,6 +116,24 @@ test('a move to a centre that the block cannot be drawn from is not made, and th
   assert.equal(await page.$eval('#status', (element) => element.textContent), '');
   await page.keyboard.press('q');
   assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the keys of exploring are listed in words, each beside its button', async () => {
+  const { page, problems } = await OpenPage(shared.browser);
+  await page.goto(`${shared.site.url}index.html?view=2&explore`);
+  await AwaitPicture(page);
+  const Names = ['1', '2', '3', '4', 'Left', 'Right', 'Down', 'Up', 'Page Down', 'Page Up', 'h', 'Escape'];
+  for (const name of Names) {
+    const words = await (await Button(page, name)).evaluate((button) => button.closest('li').textContent
+      .slice(button.textContent.length).trim());
+    assert.ok(words.length > 0, `no words for ${name}`);
+  }
+  assert.equal(await page.$eval('#keys h2', (heading) => heading.textContent.startsWith('Keys while exploring')), true);
+  await page.keyboard.press('q');
+  assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
+  assert.equal(await page.$eval('#keys', (list) => list.hidden), true, 'no keys once the program has ended');
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -96,19 +96,39 @@ export async function OpenPage(browser, viewport = { width: 1440, height: 900, d
   return { page, problems };
 }
 
-// The page's terminal is 80 columns wide (page.js).
-export const Columns = 80;
+// A phone as puppeteer emulates one: 390 CSS pixels wide at three screen
+// pixels each, with a touch screen.
+export const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The button whose accessible name is `name`, as a screen reader finds it.
+export async function Button(page, name) {
+  const button = await page.$(`::-p-aria([name="${name}"][role="button"])`);
+  if (!button) throw new Error(`no button named "${name}"`);
+  return button;
+}
+
+// Taps the buttons named in `names`, one after the other.
+export async function Tap(page, names) {
+  for (const name of names) await (await Button(page, name)).tap();
+}
 
 // The terminal's screen as the page's DOM holds it, one line a row, a row
 // filled to its last column joined to the next as the line it wrapped,
 // with the blanks at the ends of lines and the empty rows at the bottom
-// left off.
+// left off. The terminal has 80 columns, fewer on a narrow page (page.js):
+// as many as the width of its screen holds of its measured character.
 export async function TerminalText(page) {
-  const rows = await page.evaluate(() => [...document.querySelectorAll('#terminal .xterm-rows > div')]
-    .map((row) => row.textContent.replace(/\u00a0/g, ' ')));
+  const { rows, columns } = await page.evaluate(() => {
+    const measure = document.querySelector('#terminal .xterm-char-measure-element');
+    const cell = measure.getBoundingClientRect().width / measure.textContent.length;
+    return {
+      rows: [...document.querySelectorAll('#terminal .xterm-rows > div')].map((row) => row.textContent.replace(/\u00a0/g, ' ')),
+      columns: Math.round(document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width / cell),
+    };
+  });
   let text = '';
   for (const row of rows) {
-    const wrapped = row.length >= Columns && !row.endsWith(' ');
+    const wrapped = row.length >= columns && !row.endsWith(' ');
     text += wrapped ? row : row.trimEnd() + '\n';
   }
   return text.trimEnd();

@@ -142,7 +142,8 @@
   // A page opened from a file may not fetch its program: say what to do
   // instead of "Failed to fetch".
   if (location.protocol === 'file:') {
-    const folder = SafeText(AddressBytes(location.pathname.replace(/[^/]*$/, ''), false));
+    const path = location.pathname;
+    const folder = SafeText(AddressBytes(path.slice(0, path.lastIndexOf('/')) || '/', false));
     statusLine.textContent = 'This page has to come from a web server: a browser does not let a page opened as a ' +
       `file load its program. Serve its folder, ${folder}, for instance with "python3 -m http.server" run there, ` +
       'and open http://localhost:8000/.';
