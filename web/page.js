@@ -416,10 +416,11 @@
 
   // --- The largest picture ----------------------------------------------
 
-  // The most pixels that the canvas is given: 4096 x 4096, what Safari on
-  // iOS allows one canvas, and the least that a browser of today allows;
-  // with the framebuffer and the pixels that go to the canvas it comes to
-  // some 150 MB, where 8192 x 8192 took 1.3 GB.
+  // The most pixels that the canvas is given: 4096 x 4096, as many as
+  // Safari on iOS lets one canvas have, the fewest of today's browsers.
+  // The page then holds some 0.35 GB more than without a picture in
+  // Chromium, exploring included, where 8192 x 8192 took 1.3 GB, and 2 GB
+  // while exploring.
   const MostPixels = 4096 * 4096;
 
   // The size a picture of width x height is drawn at: as asked, or, where
