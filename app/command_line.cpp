@@ -25,6 +25,7 @@ enum LongOnly : int {
   InvertOption,
   DisplayOption,
   ExploreOption,
+  HiddenOption,
 };
 
 const struct option LongOptions[] = {
@@ -37,6 +38,7 @@ const struct option LongOptions[] = {
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
+    {"hidden", required_argument, nullptr, HiddenOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -44,6 +46,8 @@ const struct option LongOptions[] = {
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 const char* const Formats[] = {"png", "svg", "pdf"};
+// In the order of HiddenMode.
+const char* const HiddenModes[] = {"show", "dashed", "hide"};
 
 // The displays of the table that --display takes, in its order, as
 // `words` says each: by its name, or by its words for --help.
@@ -253,6 +257,14 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       error = "invalid display " + Quoted(v) + ": " + Listed(names);
       return false;
     }
+    case HiddenOption:
+      for (uint8_t i = 0; i < 3; ++i)
+        if (v == HiddenModes[i]) {
+          line.hidden = static_cast<HiddenMode>(i);
+          return true;
+        }
+      error = "invalid mode of hidden edges " + Quoted(v) + ": show, dashed or hide";
+      return false;
     default: break;
   }
   return false;
@@ -406,13 +418,16 @@ std::string UsageText() {
   text +=
       "  --explore          keys change the picture instead of ending it (see below);\n"
       "                     --centre may then stand beside any view, for key 4\n"
+      "  --hidden MODE      the edges that the block hides from each view's eye: show\n"
+      "                     (default: drawn like the others), dashed, or hide\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
       "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
       "Y; Page Down, Page Up its Z (a move shows the central view; a centre that\n"
-      "cannot be drawn from is not taken); q or Escape ends.\n"
+      "cannot be drawn from is not taken); h the hidden edges: show, dashed, hide,\n"
+      "show again; q or Escape ends.\n"
       "\n"
       "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
       "(no display could start, a file could not be written, memory was short);\n"

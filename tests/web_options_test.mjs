@@ -76,6 +76,8 @@ const Files = [
   'view=isometric',
   'view=central&centre=100,-50,20&invert',
   'size=300x200&view=cabinet',
+  'view=isometric&hidden=dashed',
+  'view=central&centre=150,150,120&hidden=hide',
 ];
 
 for (const query of Files) {
@@ -106,6 +108,7 @@ const Careless = [
   { query: 'size=100x100', names: "'100x100'" },
   { query: 'colour=red', names: 'colour' },
   { query: 'view=2&centre=1,2,3', names: '--centre' },
+  { query: 'hidden=dotted', names: "'dotted'" },
   // An option with nothing after its = has an empty value, which no option
   // takes: never the option alone, nor the next option taken for its value.
   { query: 'view=', names: "invalid view ''" },
