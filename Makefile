@@ -37,11 +37,12 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Debian's emscripten, and the page's terminal from the npm registry as the
-# lockfile pins it (node's own npm; Debian's where there is no node yet):
-# the page's own packages only, none of the tests'.
+# Debian's emscripten and terser (which makes the site's script small), and
+# the page's terminal from the npm registry as the lockfile pins it (node's
+# own npm; Debian's where there is no node yet): the page's own packages
+# only, none of the tests'.
 web-deps:
-	@sh tools/install-deps.sh emscripten
+	@sh tools/install-deps.sh emscripten terser
 	@command -v npm >/dev/null 2>&1 || sh tools/install-deps.sh nodejs npm
 
 web/node_modules/.package-lock.json: web/package-lock.json

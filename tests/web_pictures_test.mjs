@@ -49,8 +49,10 @@ for (const c of Cases) {
     await AwaitMenu(page);
     await TypeKeys(page, c.typed);
     await AwaitPicture(page);
-    const text = await TerminalText(page);
-    for (const line of c.shows || []) assert.ok(text.includes(line), `the terminal shows "${line}":\n${text}`);
+    // The terminal shows what it was given by its next frame, which may come
+    // after the picture's.
+    const text = await AwaitTerminal(page, (shown) => (c.shows || []).every((line) => shown.includes(line)),
+      (c.shows || []).join(', '));
     if (c.erased) assert.ok(!text.includes(c.erased), `nothing left of what was erased:\n${text}`);
     assert.equal(Difference(MemoryPicture(args['picture-dump'], c.read), await CanvasPicture(page)), '');
     assert.equal(await page.$eval('#status', (element) => element.textContent), '', 'no end before the key');
@@ -88,8 +90,7 @@ for (const c of Taps) {
     await AwaitMenu(page);
     await Tap(page, c.taps);
     await AwaitPicture(page);
-    const text = await TerminalText(page);
-    assert.ok(text.endsWith(c.echo), text);
+    await AwaitTerminal(page, (text) => text.endsWith(c.echo), 'the answer echoed');
     assert.equal(Difference(MemoryPicture(args['picture-dump'], c.read), await CanvasPicture(page)), '');
     await Tap(page, ['Enter']);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
