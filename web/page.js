@@ -395,7 +395,8 @@
   // down; above it, the whole window, for when it is scrolled to), and no
   // larger than one CSS pixel a pixel, rounded to whole screen pixels. A
   // picture shown at one screen pixel a pixel or more is drawn in sharp
-  // squares; a smaller one is smoothed, so that no line drops out.
+  // squares; a smaller one is smoothed, so that its lines grow faint
+  // instead of breaking up.
   function FitCanvas() {
     const density = window.devicePixelRatio || 1;
     const top = SideBySide() ? canvas.getBoundingClientRect().top + window.scrollY : 0;
@@ -421,7 +422,7 @@
   // The page then holds some 0.35 GB more than without a picture in
   // Chromium, exploring included, where 8192 x 8192 took 1.3 GB, and 2 GB
   // while exploring.
-  const MostPixels = 4096 * 4096;
+  const MostPixels = 4096 * 4096;  // the note in start() says it in words
 
   // The size a picture of width x height is drawn at: as asked, or, where
   // that is more than MostPixels, the largest of its shape that is not.
@@ -485,16 +486,18 @@
           canvas.height = h;
           image = null;
           note.hidden = w === width && h === height;
-          note.textContent = note.hidden ? '' : `The picture is drawn at ${w} x ${h} pixels, the most that this ` +
-            `page draws (a browser's canvas may hold no more than ${MostPixels} pixels); ${width} x ${height} ` +
-            'was asked for. The program run in a terminal writes the larger picture to a file.';
+          note.textContent = note.hidden ? '' : `The picture is drawn at ${w} x ${h} pixels, the largest of its ` +
+            `shape that this page draws (4096 x 4096 pixels' worth, which every browser's canvas holds); ` +
+            `${width} x ${height} was asked for. The program on a computer writes it to a file at that size (-o).`;
           FitCanvas();
           return [w, h];
         },
-        show(pixels, width, height, ground, ink, title) {
-          // The picture's name where a window has its title.
+        show(pixels, width, height, ground, ink, title, name) {
+          // The picture's name where a window has its title, and in words
+          // for whoever cannot see it.
           pictureTitle = title || PageTitle;
           document.title = pictureTitle;
+          canvas.setAttribute('aria-label', name || 'The picture the program draws');
           statusLine.textContent = '';
           if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
           const rgba = new Uint32Array(image.data.buffer);
