@@ -122,7 +122,8 @@ export async function TerminalText(page) {
     const measure = document.querySelector('#terminal .xterm-char-measure-element');
     const cell = measure.getBoundingClientRect().width / measure.textContent.length;
     return {
-      rows: [...document.querySelectorAll('#terminal .xterm-rows > div')].map((row) => row.textContent.replace(/\u00a0/g, ' ')),
+      rows: [...document.querySelectorAll('#terminal .xterm-rows > div')]
+        .map((row) => row.textContent.replace(/\u00a0/g, ' ')),
       columns: Math.round(document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width / cell),
     };
   });

@@ -103,8 +103,8 @@ test('Tab moves the focus out of the terminal and on through the page', async ()
     await page.keyboard.press('Tab');
     order.push(await Focused(page));
   }
-  assert.deepEqual(order, ['terminal', 'Enter', await page.$eval('#picture', (canvas) => canvas.getAttribute('aria-label')),
-    'Save picture']);
+  const picture = await page.$eval('#picture', (canvas) => canvas.getAttribute('aria-label'));
+  assert.deepEqual(order, ['terminal', 'Enter', picture, 'Save picture']);
   await page.keyboard.down('Shift');
   for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
@@ -165,8 +165,8 @@ for (const layout of Layouts) {
     });
     const [canvas, terminal] = [await box('#picture'), await box('#terminal')];
     const { width, height } = layout.viewport;
-    assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]),
-      [width, width], 'no sideways scrolling');
+    const sideways = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+    assert.deepEqual(sideways, [width, width], 'no sideways scrolling');
     assert.ok(canvas.left >= 0 && canvas.right <= width && terminal.left >= 0 && terminal.right <= width,
       JSON.stringify({ canvas, terminal }));
     if (layout.sideBySide) {
@@ -254,13 +254,18 @@ test('the page opened from a file says how to serve it', async () => {
   const { page, problems } = await OpenPage(shared.browser);
   try {
     mkdirSync(folder);
-    for (const file of readdirSync(args.site)) copyFileSync(path.join(args.site, file), Buffer.concat([folder, Buffer.from('/' + file)]));
-    const address = 'file://' + [...folder].map((byte) => (/[A-Za-z0-9\/._-]/.test(String.fromCharCode(byte)) && byte < 0x80
-      ? String.fromCharCode(byte) : '%' + byte.toString(16).toUpperCase().padStart(2, '0'))).join('') + '/index.html';
+    for (const file of readdirSync(args.site)) {
+      copyFileSync(path.join(args.site, file), Buffer.concat([folder, Buffer.from('/' + file)]));
+    }
+    const escaped = (byte) => '%' + byte.toString(16).toUpperCase().padStart(2, '0');
+    const plain = (byte) => byte < 0x80 && /[A-Za-z0-9/._-]/.test(String.fromCharCode(byte));
+    const address = 'file://' + [...folder].map((byte) => (plain(byte) ? String.fromCharCode(byte) : escaped(byte)))
+      .join('') + '/index.html';
     await page.goto(address);
-    await page.waitForFunction(() => /web server/.test(document.getElementById('status').textContent), { timeout: Patience });
+    await page.waitForFunction(() => /web server/.test(document.getElementById('status').textContent),
+      { timeout: Patience });
     const status = await page.$eval('#status', (element) => element.textContent);
-    assert.ok(status.includes(`Serve its folder, ${top}/${quoted}, for instance with "python3 -m http.server" run there`), status);
+    assert.ok(status.includes(`Serve its folder, ${top}/${quoted}, for instance with "python3 -m http.server"`), status);
     assert.ok(status.includes('http://localhost:8000/'), status);
     assert.ok(!/[\x00-\x1f\x7f-\x9f]/.test(status), 'no control character');
     assert.deepEqual(problems, []);

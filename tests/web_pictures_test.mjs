@@ -77,7 +77,8 @@ const Taps = [
   },
   {
     name: 'a centre with a minus, a point and a key erased',
-    taps: ['4 Central', 'Minus', '1', '0', 'Point', '5', 'Space', '2', '0', 'Space', '3', '9', 'Backspace', '0', 'Enter'],
+    taps: ['4 Central', 'Minus', '1', '0', 'Point', '5', 'Space', '2', '0', 'Space', '3', '9', 'Backspace', '0',
+      'Enter'],
     read: '4\n-10.5 20 30\n',
     echo: 'Enter coordinates of the centre of designing: -10.5 20 30',
   },

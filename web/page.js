@@ -104,13 +104,16 @@
     return Uint8Array.from(bytes);
   }
 
-  const Joined = (...parts) => Uint8Array.from(parts.flatMap((part) => [...(typeof part === 'string' ? encoder.encode(part) : part)]));
+  // Texts and byte arrays one after the other, as bytes.
+  const Joined = (...parts) => Uint8Array.from(parts.flatMap((part) => [
+    ...(typeof part === 'string' ? encoder.encode(part) : part),
+  ]));
 
   // The command line that the address gives: ?view=central&centre=1,2,3 is
   // --view=central --centre=1,2,3; a name alone (?invert) the option
-  // alone, a name with = and nothing after it (?view=) the option with an
-  // empty value, which the program refuses in its own words; a one-letter
-  // name the short option (?h: -h, ?o=x: -o x). Each argument is the bytes
+  // alone, a name with = and nothing after it the option with an empty
+  // value (?view= is --view=, which the program refuses in its own words);
+  // a one-letter name the short option (?h: -h, ?o=x: -o x, ?o=: -o ''). Each argument is the bytes
   // that the address stands for, as a shell would pass them, so that the
   // program's messages quote them as they quote any other. `explore`: an
   // option that the program reads as --explore (its long options may be
