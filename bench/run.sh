@@ -27,18 +27,22 @@
 #   solids    reading a binary STL height field of 1,000,000 triangles
 #             into a solid, against a C floor that reads, merges and draws
 #             it (time and VmHWM; no budget until the program draws solids)
+#   files     the picture files at 8192 x 8192: the SVG's and the PDF's peak
+#             memory against their own at 640 x 480, the PNG's against libpng
+#             alone writing the same rows, the PNG's size against optipng's
 # --assert says which missed budgets make the exit status non-zero (all by
 # default): all, none, or classes apart by commas: count (instructions and
 # the terminal's write), memory (peak sizes as ratios to the floors),
 # objects (shared objects on each path), bytes (sent to the X server),
 # ratio (exploring's key to its picture as a ratio to the fair floor's
-# redraw in the same run), time (the other times), cpu (the wait) and web
-# (the web page's budgets). A section whose tools are missing says so and is
-# skipped.
+# redraw in the same run), time (the other times), cpu (the wait), web
+# (the web page's budgets) and size (a file's bytes against its floor). A
+# section whose tools are missing says so and is skipped.
 #
 # Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
 # the window runs and the length of the waits; TERMINAL_RUNS (5) the
-# terminal's runs of the program and of its floor.
+# terminal's runs of the program and of its floor; FILE_RUNS (5) the runs of
+# each file and of the PNG's floor.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +50,7 @@ BUILD=${BUILD:-build-bench}
 RUNS=${RUNS:-10}
 WAIT=${WAIT:-10}
 TERMINAL_RUNS=${TERMINAL_RUNS:-5}
+FILE_RUNS=${FILE_RUNS:-5}
 INSTRUCTION_BUDGET=150000
 EXPLORE_MOVES=10                      # arrow keys for the count of a redraw
 PAINT_BUDGET_1=3000000                # instructions, painting 640 x 480
@@ -64,6 +69,10 @@ WINDOW_PEAK_RATIO=1.3                 # VmHWM / the fair floor's
 WINDOW_FIRST_BYTES=60000              # to the X server, from the connection to the first picture
 WINDOW_MOVE_BYTES=50000               # to the X server, for each move while exploring
 TERMINAL_PEAK_RATIO=2                 # VmHWM / the floor's
+FILE_SIDE=8192                        # the largest picture, against 640 x 480
+VECTOR_PEAK_RATIO=1.2                 # an SVG's or PDF's VmHWM at FILE_SIDE / at 640 x 480
+PNG_PEAK_RATIO=2                      # the PNG's VmHWM at FILE_SIDE / libpng's alone
+PNG_SIZE_RATIO=1.02                   # the PNG's bytes at FILE_SIDE / optipng -o2's
 # Shared objects mapped on each path, as measured (docs/performance.md):
 # libc, libm and the loader (the C++ runtime is linked into the program);
 # the window adds libxcb and the four libraries behind it.
@@ -75,12 +84,13 @@ sections=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --assert) assert=$2; shift 2 ;;
-    count|time|window|terminal|web|solids) sections+=("$1"); shift ;;
-    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web] [solids]" >&2
+    count|time|window|terminal|web|solids|files) sections+=("$1"); shift ;;
+    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web] [solids]" \
+            "[files]" >&2
        exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web solids)
+[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web solids files)
 wants() { local s; for s in "${sections[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 tmp=$(mktemp -d)
@@ -464,6 +474,77 @@ if wants web; then
   else
     cat "$tmp/web.err"
     row web "web measurements" "failed" "" MISSED
+  fi
+fi
+
+# --- Files ---------------------------------------------------------------
+# The isometric picture written as each file, its peak memory read as it
+# exits (bench/peak), at 640 x 480 and at FILE_SIDE x FILE_SIDE, runs
+# interleaved, medians; the PNG's floor is libpng alone writing the
+# program's own rows again with the same filters and level
+# (bench/floor_png), which gives the very same bytes.
+if wants files; then
+  echo
+  echo "Picture files, $FILE_SIDE x $FILE_SIDE against 640 x 480 and against the floors" \
+    "(medians of $FILE_RUNS runs each, interleaved)"
+  if [ ! -x "$bin/peak" ] || [ ! -x "$bin/floor_png" ]; then
+    row any "the files' probes" "not built" "" MISSED
+  else
+    big="${FILE_SIDE}x${FILE_SIDE}"
+    # peak_of NAME COMMAND...: one run's VmHWM (KiB) appended to NAME's runs.
+    peak_of() {
+      local name=$1
+      shift
+      "$bin/peak" "$@" 2>>"$tmp/files.err" | awk '$1 == "VmHWM" { print $2 }' >>"$tmp/files.$name"
+    }
+    for _ in $(seq "$FILE_RUNS"); do
+      for format in svg pdf png; do
+        peak_of "$format.small" "$program" --view isometric -o "$tmp/small.$format"
+        peak_of "$format.big" "$program" --view isometric --size "$big" -o "$tmp/big.$format"
+      done
+      peak_of png.floor "$bin/floor_png" "$tmp/big.png" "$tmp/floor.png"
+    done
+    file_median() { [ -s "$tmp/files.$1" ] && median <"$tmp/files.$1"; }
+    for format in svg pdf; do
+      small=$(file_median "$format.small") bigger=$(file_median "$format.big")
+      if [ -n "$small" ] && [ -n "$bigger" ]; then
+        fr=$(ratio "$bigger" "$small")
+        label=$(echo "$format" | tr a-z A-Z)
+        row memory "$label peak, VmHWM at $big (KiB)" "$bigger" "" ""
+        row memory "  at 640 x 480 (KiB)" "$small" "" ""
+        row memory "  ratio" "$fr" "<= $VECTOR_PEAK_RATIO" "$(verdict "$fr" "$VECTOR_PEAK_RATIO")"
+      else
+        cat "$tmp/files.err" 2>/dev/null
+        row memory "$format peaks" "failed" "" MISSED
+      fi
+    done
+    pngh=$(file_median png.big) floorh=$(file_median png.floor)
+    if [ -n "$pngh" ] && [ -n "$floorh" ]; then
+      pr=$(ratio "$pngh" "$floorh")
+      row memory "PNG peak, VmHWM at $big (KiB)" "$pngh" "" ""
+      row memory "  floor: libpng alone, the same rows (KiB)" "$floorh" "" ""
+      row memory "  ratio" "$pr" "<= $PNG_PEAK_RATIO" "$(verdict "$pr" "$PNG_PEAK_RATIO")"
+      same=$(cmp -s "$tmp/big.png" "$tmp/floor.png" && echo yes || echo no)
+      row size "  the floor's bytes are the PNG's" "$same" "yes" "$([ "$same" = yes ] && echo ok || echo MISSED)"
+    else
+      cat "$tmp/files.err" 2>/dev/null
+      row memory "the PNG's peak" "failed" "" MISSED
+    fi
+    if ! have optipng; then
+      echo "  the PNG's size: skipped, no optipng"
+      [[ ",$assert," == *",size,"* ]] && missed=1
+    else
+      for which in big small; do
+        optipng -quiet -o2 -out "$tmp/$which.opti.png" "$tmp/$which.png" 2>>"$tmp/files.err"
+      done
+      pb=$(stat -c %s "$tmp/big.png") ob=$(stat -c %s "$tmp/big.opti.png")
+      sr=$(awk -v a="$pb" -v b="$ob" 'BEGIN { printf "%.3f", a / b }')
+      row size "PNG at $big (bytes)" "$pb" "" ""
+      row size "  optipng -o2 of it (bytes)" "$ob" "" ""
+      row size "  ratio" "$sr" "<= $PNG_SIZE_RATIO" "$(verdict "$sr" "$PNG_SIZE_RATIO")"
+      row size "  at 640 x 480: the PNG, optipng's (bytes; no budget)" "$(stat -c %s "$tmp/small.png")" \
+        "$(stat -c %s "$tmp/small.opti.png")" ""
+    fi
   fi
 fi
 
