@@ -24,6 +24,21 @@ async function AwaitTitle(page, words) {
   await page.waitForFunction((w) => w.every((word) => document.title.includes(word)), { timeout: Patience }, words);
 }
 
+// The canvas's name and description for whoever cannot see it, once the
+// title holds `words` (a view's name, and the centre of the central view):
+// "central view of the block from (150, 150, 120)", and a description of
+// the four quarters that names the same view.
+async function AssertWords(page, words) {
+  const [view, centre] = words;
+  const label = `${view} view of the block` + (centre ? ` from ${centre}` : '');
+  const shown = await page.$eval('#picture', (canvas) => ({
+    label: canvas.getAttribute('aria-label'),
+    description: document.getElementById(canvas.getAttribute('aria-describedby')).textContent,
+  }));
+  assert.equal(shown.label, label);
+  assert.ok(shown.description.includes(`its ${label.replace(' of the block', '')}`), shown.description);
+}
+
 // Each step: the key, the words the title then holds, and the dialogue
 // whose picture the canvas then shows.
 const Walks = [
@@ -87,12 +102,14 @@ for (const walk of Walks) {
     }
     await AwaitPicture(page);
     await AwaitTitle(page, walk.start);
+    await AssertWords(page, walk.start);
     assert.equal(Difference(MemoryPicture(args['picture-dump'], walk.read), await CanvasPicture(page)), '');
     if (walk.onCanvas) await page.focus('#picture');
     for (const step of walk.steps) {
       if (step.tap) await Tap(page, [step.tap]);
       else await page.keyboard.press(step.key);
       await AwaitTitle(page, step.title);
+      await AssertWords(page, step.title);
       assert.equal(Difference(MemoryPicture(args['picture-dump'], step.read), await CanvasPicture(page)), '',
         step.key ?? step.tap);
     }

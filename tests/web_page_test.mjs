@@ -103,8 +103,8 @@ test('Tab moves the focus out of the terminal and on through the page', async ()
     await page.keyboard.press('Tab');
     order.push(await Focused(page));
   }
-  const picture = await page.$eval('#picture', (canvas) => canvas.getAttribute('aria-label'));
-  assert.deepEqual(order, ['terminal', 'Enter', picture, 'Save picture']);
+  // The canvas by the name of the picture it shows.
+  assert.deepEqual(order, ['terminal', 'Enter', 'cabinet view of the block', 'Save picture']);
   await page.keyboard.down('Shift');
   for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');

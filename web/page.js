@@ -21,6 +21,7 @@
   const again = document.getElementById('again');
   const canvas = document.getElementById('picture');
   const note = document.getElementById('note');
+  const pictureWords = document.getElementById('picture-words');
   const save = document.getElementById('save');
   const answers = document.getElementById('answers');
   const keyList = document.getElementById('keys');
@@ -495,12 +496,13 @@
           FitCanvas();
           return [w, h];
         },
-        show(pixels, width, height, ground, ink, title, name) {
+        show(pixels, width, height, ground, ink, title, name, description) {
           // The picture's name where a window has its title, and in words
           // for whoever cannot see it.
           pictureTitle = title || PageTitle;
           document.title = pictureTitle;
           canvas.setAttribute('aria-label', name || 'The picture the program draws');
+          pictureWords.textContent = description;
           statusLine.textContent = '';
           if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
           const rgba = new Uint32Array(image.data.buffer);
@@ -568,6 +570,7 @@
     statusLine.textContent = '';
     document.title = PageTitle;
     canvas.setAttribute('aria-label', NoPicture);
+    pictureWords.textContent = '';
     term.reset();
     // Backspace at the start of a row goes back to the end of the row
     // before, so that a line that wrapped is erased as it was typed.

@@ -19,9 +19,13 @@ EM_JS(bool, PageStartPicture, (int width, int height, int* shownWidth, int* show
   return true;
 });
 
-EM_JS(void, PageShowPicture, (const uint8_t* pixels, int width, int height, int ground, int ink, const char* title), {
-  Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink, UTF8ToString(title));
-});
+EM_JS(void, PageShowPicture,
+      (const uint8_t* pixels, int width, int height, int ground, int ink, const char* title, const char* name,
+       const char* description),
+      {
+        Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink,
+                            UTF8ToString(title), UTF8ToString(name), UTF8ToString(description));
+      });
 
 EM_JS(void, PageAlert, (const char* words), { Module.picture.alert(UTF8ToString(words)); });
 
@@ -35,7 +39,7 @@ class BrowserScreen final : public DisplayScreen {
   void Show(const Drawing& picture) override {
     const Framebuffer& fb = *picture.pixels;
     PageShowPicture(fb.pixels.data(), fb.width, fb.height, invert_ ? White : Black, invert_ ? Black : White,
-                    picture.title.c_str());
+                    picture.title.c_str(), picture.name.c_str(), picture.description.c_str());
   }
 
   void Alert(const std::string& words) override { PageAlert(words.c_str()); }

@@ -10,11 +10,14 @@
 //                          could not hold that many (the page says so);
 //                          returns [width, height] of the canvas, or false
 //                          when the page has none
-//   show(pixels, width, height, ground, ink, title)
+//   show(pixels, width, height, ground, ink, title, name, description)
 //                          puts the framebuffer's pixels on it (one byte
 //                          each, 0 or 1, row after row), 0 in the colour
 //                          `ground` and 1 in `ink`, each 0xRRGGBB; `title`
-//                          names the picture (empty: the page's own name)
+//                          names the picture where a window has its title
+//                          (empty: the page's own name), `name` and
+//                          `description` say in words what it shows, for
+//                          whoever cannot see it (empty: nothing said)
 //   alert(words)           says that a key's request was not done, and why
 // Present when the page has given one. Keys come from the terminal layer's
 // input stream, which the page fills from its terminal and from the canvas
