@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "app/program.h"
 #include "platform/terminal/quote.h"
@@ -26,13 +28,34 @@ bool Fail(const std::string& words) {
   return false;
 }
 
+// A file that the web page holds (PageFileSize, platform/terminal).
+class PageSource final : public ByteSource {
+ public:
+  PageSource(std::string name, uint64_t size) : name_(std::move(name)), size_(size) {}
+  size_t Read(char* buffer, size_t room, std::string&) override {
+    const size_t n = ReadPageFile(name_, offset_, buffer, room);
+    offset_ += n;
+    return n;
+  }
+  std::optional<uint64_t> Size() const override { return size_; }
+
+ private:
+  std::string name_;
+  uint64_t size_, offset_ = 0;
+};
+
 bool ReadFile(const std::string& path, const ReadOptions& options, Polyhedron& solid) {
   const std::optional<SolidFormat> format = SolidFormatOfName(path);
   if (!format) return Fail(FigureName + ": " + std::string(UnknownFormatReason));
+  SolidFault fault;
+  if (const int64_t size = PageFileSize(path); size >= 0) {
+    PageSource source(path, static_cast<uint64_t>(size));
+    return ReadSolid(*format, source, options, solid, fault) || Fail(FaultLine(FigureName, fault));
+  }
+  if (!OtherFilesExist()) return Fail(FigureName + ": " + Reason(std::strerror(ENOENT)));
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return Fail(FigureName + ": " + Reason(std::strerror(errno)));
   StdioSource source(file);
-  SolidFault fault;
   const bool read = ReadSolid(*format, source, options, solid, fault);
   std::fclose(file);
   if (fault.cause == SolidFault::Cause::Source) fault.reason = Reason(fault.reason);

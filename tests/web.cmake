@@ -12,7 +12,7 @@ add_test(NAME web_structure_no_circles
          COMMAND bash -c "find \"$1\" -path '*.dir/*.o' -print0 | xargs -0 bash \"$2\""
                  - ${PROJECT_SOURCE_DIR}/build-web ${PROJECT_SOURCE_DIR}/tools/circles.sh)
 set_tests_properties(web_structure_no_circles PROPERTIES LABELS web TIMEOUT 60 ENVIRONMENT NM=${LLVM_NM})
-foreach(part pictures errors options explore page)
+foreach(part pictures errors options explore page solids)
   add_test(NAME web_${part}
            COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web_${part}_test.mjs
                    --site ${PROJECTIONS_SITE_DIR} --picture-dump $<TARGET_FILE:picture_dump>

@@ -11,6 +11,9 @@
 // has no keyboard at hand: the menu's answers and a keypad while the
 // program reads a line, the keys of the picture once it is drawn. The
 // options of the command line come from the address (AddressArguments).
+// A solid's file that the user opens (or drops on the page) is handed to
+// the program by its name, and --solid names it after the address's
+// options; it stays the page's solid for the runs after.
 'use strict';
 
 (() => {
@@ -25,6 +28,8 @@
   const save = document.getElementById('save');
   const answers = document.getElementById('answers');
   const keyList = document.getElementById('keys');
+  const open = document.getElementById('open');
+  const solidFile = document.getElementById('solid-file');
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -562,6 +567,16 @@
   }
 
   let session = null;  // the run that the keys go to
+  let next = null;     // what starts once the run going on has ended
+  // The solid's file that the user opened: its name and its bytes.
+  let opened = null;
+
+  // --solid for the opened file: its name, which names a file to the
+  // program when it has a '/' or a '.' in it, else as ./NAME.
+  function SolidArguments() {
+    if (!opened) return [];
+    return [encoder.encode('--solid'), encoder.encode(/[/.]/.test(opened.name) ? opened.name : './' + opened.name)];
+  }
 
   async function Run() {
     again.hidden = true;
@@ -577,6 +592,7 @@
     term.write('\x1b[?45h');
     if (Typing) term.focus();
     const { args, explore } = AddressArguments(location.search);
+    args.push(...SolidArguments());
     let program = null;
     let finished = false;
     const finish = (code) => {
@@ -584,6 +600,9 @@
       finished = true;
       thisSession.live = false;
       Ended(code);
+      const then = next;
+      next = null;
+      if (then) then();
     };
     const thisSession = new Session(() => {
       // The break request, taken while the program waits for input; one
@@ -605,6 +624,7 @@
         return {};
       },
       ...PageCalls(thisSession, explore),
+      files: opened ? { [decoder.decode(SolidArguments()[1])]: opened.bytes } : {},
     });
     if (finished) return;
     program = instance;
@@ -637,9 +657,39 @@
   save.addEventListener('click', () => {
     save.href = canvas.toDataURL('image/png');
   });
-  again.addEventListener('click', () => {
+  function Start() {
     Run().catch(Failed);
+  }
+  again.addEventListener('click', Start);
+
+  // A solid's file, from the chooser or dropped on the page: the run going
+  // on is broken off (as Ctrl-C would), and the program starts again on it.
+  async function OpenSolid(file) {
+    opened = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    // A break taken while the program waits ends it at once, and one
+    // before it has started, when its module is made; either way its end
+    // (finish, in Run) starts the next run.
+    if (session && session.live) {
+      next = Start;
+      session.key('\x03');
+    } else {
+      Start();
+    }
+  }
+  open.addEventListener('click', () => solidFile.click());
+  solidFile.addEventListener('change', () => {
+    if (solidFile.files.length > 0) OpenSolid(solidFile.files[0]).catch(Failed);
+    solidFile.value = '';
+  });
+  document.addEventListener('dragover', (event) => {
+    if (event.dataTransfer && [...event.dataTransfer.types].includes('Files')) event.preventDefault();
+  });
+  document.addEventListener('drop', (event) => {
+    const files = event.dataTransfer ? event.dataTransfer.files : [];
+    if (files.length === 0) return;
+    event.preventDefault();
+    OpenSolid(files[0]).catch(Failed);
   });
   Fit();
-  Run().catch(Failed);
+  Start();
 })();

@@ -53,3 +53,8 @@ bool StandardInputReady(int timeoutMs) {
 int StandardInputDescriptor() { return STDIN_FILENO; }
 
 bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO); }
+
+// Only a web page hands files over.
+int64_t PageFileSize(std::string_view) { return -1; }
+size_t ReadPageFile(std::string_view, uint64_t, char*, size_t) { return 0; }
+bool OtherFilesExist() { return true; }

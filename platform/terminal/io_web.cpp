@@ -5,6 +5,8 @@
 //                      or in Keys mode what was typed; empty at the end
 //   ready(ms)          a promise of true once there is input to read (or
 //                      its end), of false when `ms` pass without
+// and, where the user opened a file on the page, `files`: its bytes (a
+// Uint8Array) by its name.
 // While a read waits, the program is suspended (asyncify) and the page
 // runs; nothing else of the program's runs meanwhile.
 #include <emscripten/emscripten.h>
@@ -26,7 +28,31 @@ EM_ASYNC_JS(size_t, PageRead, (char* buffer, size_t size), {
 
 EM_ASYNC_JS(bool, PageReady, (int timeoutMs), { return await Module.terminal.ready(timeoutMs); });
 
+EM_JS(double, PageFileLength, (const char* name, size_t size), {
+  const file = Module.files && Module.files[UTF8ToString(name, size)];
+  return file ? file.length : -1;
+});
+
+EM_JS(size_t, PageFileRead, (const char* name, size_t size, double offset, char* buffer, size_t room), {
+  const file = Module.files[UTF8ToString(name, size)];
+  const part = file.subarray(offset, Math.min(file.length, offset + room));
+  HEAPU8.set(part, buffer);
+  return part.length;
+});
+
 }  // namespace
+
+int64_t PageFileSize(std::string_view name) {
+  // A name with a NUL in it names no file the page holds.
+  if (name.find('\0') != std::string_view::npos) return -1;
+  return static_cast<int64_t>(PageFileLength(name.data(), name.size()));
+}
+
+size_t ReadPageFile(std::string_view name, uint64_t offset, char* buffer, size_t room) {
+  return PageFileRead(name.data(), name.size(), static_cast<double>(offset), buffer, room);
+}
+
+bool OtherFilesExist() { return false; }
 
 void WriteAll(int fd, const char* data, size_t size) {
   if (size > 0) PageWrite(fd, data, size);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -146,3 +147,13 @@ class TerminalSignalsBlocked {
  private:
   sigset_t old_;
 };
+
+// A file that the user handed the web page (a solid opened there, or
+// dropped on it) stands, in the page, for a file of its name: its size in
+// bytes, or -1 when the page holds no file of that name, and outside a web
+// page always -1; ReadPageFile puts up to `room` of its bytes from `offset`
+// on into `buffer` and returns how many. A web page has no files but those:
+// there OtherFilesExist is false.
+int64_t PageFileSize(std::string_view name);
+size_t ReadPageFile(std::string_view name, uint64_t offset, char* buffer, size_t room);
+bool OtherFilesExist();
