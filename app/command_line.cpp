@@ -319,8 +319,9 @@ std::string VersionText() { return std::string("projections ") + PROJECTIONS_VER
 
 namespace {
 
-// The widest line of --help, and where an option's words start.
-constexpr size_t HelpWidth = 84;
+// The widest line of --help, as a terminal of 80 columns shows it whole,
+// and where an option's words start.
+constexpr size_t HelpWidth = 80;
 constexpr size_t HelpIndent = 21;
 
 // An option's words in --help, filled into lines of at most HelpWidth
@@ -354,29 +355,29 @@ std::string UsageText() {
       "Usage: projections [OPTION]...\n"
       "Draw an L-shaped block in its three principal views and one pictorial\n"
       "view of your choice. With no options a menu asks which view to draw.\n"
-      "\n"
-      "  --view VIEW        isometric, cavalier, cabinet or central (or 1 to 4): no menu;\n"
-      "                     central without --centre asks the centre question only\n"
-      "  --centre X,Y,Z     the centre of the central projection; implies --view central\n"
-      "                     (--center is the same option)\n"
-      "  -o, --output FILE  write the picture to FILE instead of showing it; its format is\n"
-      "                     FILE's extension (.png, .svg, .pdf, in any case); - is standard\n"
-      "                     output, allowed only with --view\n"
-      "  --format FORMAT    png, svg or pdf; overrides the extension (needed with -o -)\n";
-  text += "  --size WxH         the picture's size in pixels, " + SizeRange() + " (default\n"
-          "                     " + defaultSize + "); on a display: the window's size (fitted down to the\n"
-          "                     screen) and the terminal picture's upper bound\n";
-  text +=
-      "  --invert           dark lines on a light ground, for paper (files, the window and\n"
-      "                     sixel; braille draws the lines as dots either way)\n";
+      "\n";
+  text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet or central (or 1 to 4): no menu; central "
+                                         "without --centre asks only for the centre");
+  text += HelpParagraph("  --centre X,Y,Z", "the centre of the central projection; implies --view central "
+                                            "(--center is the same option)");
+  text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
+                                               "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
+                                               "output, allowed only with --view");
+  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
+  text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
+                                            "); on a display: the window's size (fitted down to the screen) and "
+                                            "the terminal picture's upper bound");
+  text += HelpParagraph("  --invert", "dark lines on a light ground, for paper (files, the window and sixel; "
+                                      "braille and ASCII draw the lines as characters either way)");
   text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
                                                 Listed(NamedDisplays(&DisplayDriver::helpWords)) +
-                                                " (default: a window where a window system is reachable, else the terminal)");
+                                                " (default: a window where a window system is reachable, else "
+                                                "the terminal)");
+  text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
+                                       "then stand beside any view, for key 4");
+  text += HelpParagraph("  -h, --help", "show this help and exit");
+  text += HelpParagraph("  -V, --version", "show the version and exit");
   text +=
-      "  --explore          keys change the picture instead of ending it (see below);\n"
-      "                     --centre may then stand beside any view, for key 4\n"
-      "  -h, --help         show this help and exit\n"
-      "  -V, --version      show the version and exit\n"
       "\n"
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
       "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
@@ -386,6 +387,8 @@ std::string UsageText() {
       "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
       "(no display could start, a file could not be written, memory was short);\n"
       "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
-      "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+      "in the dialogue, or the end of its input; 255 after Ctrl-C.\n"
+      "\n"
+      "Report bugs to: <" PROJECTIONS_BUG_URL ">\n";
   return text;
 }

@@ -82,7 +82,7 @@ check_manual() {
   grep -qxF ".TH \"projections\" \"1\" \"$day\" \"projections $version\"" "$page" ||
     fail "the page's title line is not dated $day and versioned $version: $(grep '^\.TH' "$page")"
 
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS EXPLORING DISPLAYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS EXPLORING DISPLAYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES BUGS; do
     grep -qx "$section" "$tmp/page.txt" || fail "the page has no section $section"
   done
   grep -qx '       -o, --output FILE' "$tmp/page.txt" || fail "the page does not describe --output"
@@ -107,7 +107,13 @@ check_manual() {
     grep -qw -- "$key" "$tmp/help.txt" || fail "the page's key '$key' is not in --help"
   done < <(page_headings "$page" EXPLORING | sed 's/, /\n/g')
   [ "$(page_headings "$page" EXPLORING | wc -l)" -ge 5 ] || fail "too few keys in the page's EXPLORING"
-  sed -n '/^Exit status/,$p' "$tmp/help.txt" | grep -oE '\b[0-9]+\b' | sort -n >"$tmp/help-codes.txt"
+  # Where to report bugs: the page's BUGS says what the last line of --help
+  # says, the address the build was given.
+  local bugs
+  bugs=$(awk '/^BUGS$/ { on = 1; next } /^[A-Z]/ { on = 0 } on && NF' "$tmp/page.txt" | sed 's/^ *//')
+  [ "$bugs" = "$(tail -n 1 "$tmp/help.txt")" ] || fail "the page's BUGS says '$bugs', --help '$(tail -n 1 "$tmp/help.txt")'"
+  [[ $bugs == "Report bugs to: <"*">" ]] || fail "the page's BUGS names no address: $bugs"
+  sed -n '/^Exit status/,/^$/p' "$tmp/help.txt" | grep -oE '\b[0-9]+\b' | sort -n >"$tmp/help-codes.txt"
   page_headings "$page" "EXIT STATUS" | sort -n >"$tmp/page-codes.txt"
   diff "$tmp/help-codes.txt" "$tmp/page-codes.txt" >&2 || fail "--help and the page's EXIT STATUS give different codes"
 }
