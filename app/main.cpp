@@ -15,8 +15,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (line.help || line.version) {
-    WriteOutput(line.help ? UsageText() : VersionText());
-    return 0;
+    // Into a full disk or a closed output, the text is lost: that is an error.
+    std::string why;
+    if (WriteWholeOutput(line.help ? UsageText() : VersionText(), why)) return 0;
+    WriteErrorLine(ErrorSource::Program, "write error: " + why);
+    return 1;
   }
   const int code = RunProgram(line);
   // The display lets go before the process ends, not inside exit(); the

@@ -316,14 +316,14 @@ TEST_F(FileDisplay, RefusesToStartWithWhatCannotBeWritten) {
     const char* words;
   } cases[] = {
       {"a format it does not write", 640, 480, "gif", dir + "/p.gif", grInitFailed,
-       "Graphics error: no picture format 'gif' (png, svg or pdf)"},
+       "projections: no picture format 'gif' (png, svg or pdf)"},
       {"a format in capitals", 640, 480, "PNG", dir + "/p.png", grInitFailed,
-       "Graphics error: no picture format 'PNG' (png, svg or pdf)"},
-      {"no file", 640, 480, "png", "", grInitFailed, "Graphics error: no file named to write the picture to"},
+       "projections: no picture format 'PNG' (png, svg or pdf)"},
+      {"no file", 640, 480, "png", "", grInitFailed, "projections: no file named to write the picture to"},
       {"too narrow", 160, 480, "svg", dir + "/p.svg", grScreenTooSmall,
-       "Graphics error: a picture of 160 x 480 pixels is too small for the drawing"},
+       "projections: a picture of 160 x 480 pixels is too small for the drawing"},
       {"too wide for 16 bits", 32769, 200, "pdf", dir + "/p.pdf", grInitFailed,
-       "Graphics error: a picture of 32769 x 200 pixels is larger than 16-bit coordinates reach"},
+       "projections: a picture of 32769 x 200 pixels is larger than 16-bit coordinates reach"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

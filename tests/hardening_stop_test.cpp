@@ -246,7 +246,7 @@ TEST(EndOfInputAfterEveryByte, EndsAsTheAnswersSoFarSay) {
     } else {
       EXPECT_EQ(1, ExitCode(c)) << DescribeEnd(c);
       EXPECT_EQ(std::string::npos, c.shown.find("Runtime error")) << Visible(c.shown);
-      EXPECT_NE(std::string::npos, c.shown.find("Graphics error")) << Visible(c.shown);
+      EXPECT_NE(std::string::npos, c.shown.find("projections: ")) << Visible(c.shown);
     }
   }
 }

@@ -117,7 +117,7 @@ for (const query of ['view=1&display=window', 'view=2&output=picture.png']) {
     const { page, problems } = await OpenPage(shared.browser);
     await page.goto(`${shared.site.url}index.html?${query}`);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 1.');
-    assert.equal(await TerminalText(page), 'Graphics error: no such graphics driver');
+    assert.equal(await TerminalText(page), 'projections: no such graphics driver');
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -419,7 +419,7 @@ TEST(WindowStart, ADisplayThatCannotBeReachedFailsQuicklyAndSaysWhich) {
   EXPECT_EQ(0, GetMaxX());
   EXPECT_LT(elapsed, std::chrono::seconds(2));
   const std::string message = GraphErrorMsg(result);
-  EXPECT_EQ(0u, message.find("Graphics error: ")) << message;
+  EXPECT_EQ(0u, message.find("projections: ")) << message;
   EXPECT_NE(std::string::npos, message.find("DISPLAY=:31999")) << message;
 }
 

@@ -115,7 +115,7 @@ struct ScreenRequest {
 };
 
 // Why a driver did not start, and its own words for it, fit to show the
-// user (no "Graphics error: " in front; the graphics layer adds that).
+// user (no "projections: " in front; the error line adds that).
 struct StartFailure {
   enum Kind {
     NotPresent,  // what the driver needs is not there

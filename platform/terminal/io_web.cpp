@@ -32,6 +32,14 @@ void WriteAll(int fd, const char* data, size_t size) {
   if (size > 0) PageWrite(fd, data, size);
 }
 
+// The page's terminal takes everything.
+int WriteAllOrError(int fd, const char* data, size_t size) {
+  WriteAll(fd, data, size);
+  return 0;
+}
+
+void OpenClosedStandardStreams() {}
+
 size_t ReadStandardInput(char* buffer, size_t size) {
   return PageRead(buffer, size);
 }

@@ -177,14 +177,7 @@ void OnResizeSignal(int) {
 void TerminalOpen() {
   // A standard stream that was closed would be handed to the next file that
   // any part of the program opens, and the program would read or write it.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null > fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
+  OpenClosedStandardStreams();
   if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedModes) == 0) {
     keyModes = savedModes;
     keyModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
