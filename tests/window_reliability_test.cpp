@@ -220,7 +220,7 @@ TEST(MuteWindowSystem, TheTerminalTakesThePictureWhereStandardOutputIsOne) {
   ASSERT_GE(terminal, 0);
   const winsize size{50, 120, 0, 0};
   ASSERT_EQ(0, ::ioctl(master, TIOCSWINSZ, &size));
-  const pid_t pid = Spawn({PROJECTIONS_BINARY}, CleanEnvironment({"DISPLAY=" + mute.Name(), "TERM=xterm"}),
+  const pid_t pid = Spawn({PROJECTIONS_BINARY}, CleanEnvironment({"DISPLAY=" + mute.Name(), "TERM=xterm", "LC_ALL=C.UTF-8"}),
                           terminal, terminal, true);
   ::close(terminal);
   ASSERT_EQ(2, ::write(master, "1\n", 2));
