@@ -2,12 +2,16 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "platform/display/picture_size.h"
 #include "platform/graph/graph.h"
+#include "platform/console/console.h"
 #include "platform/numbers/numbers.h"
+#include "platform/terminal/quote.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 namespace {
@@ -21,6 +25,7 @@ enum LongOnly : int {
   InvertOption,
   DisplayOption,
   ExploreOption,
+  HiddenOption,
 };
 
 const struct option LongOptions[] = {
@@ -33,6 +38,7 @@ const struct option LongOptions[] = {
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
+    {"hidden", required_argument, nullptr, HiddenOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -40,6 +46,8 @@ const struct option LongOptions[] = {
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 const char* const Formats[] = {"png", "svg", "pdf"};
+// In the order of HiddenMode.
+const char* const HiddenModes[] = {"show", "dashed", "hide"};
 
 // The displays of the table that --display takes, in its order, as
 // `words` says each: by its name, or by its words for --help.
@@ -79,7 +87,9 @@ std::string OptionName(int value, bool typedLong) {
   return "?";
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// What the user typed, in quotes, with whatever a terminal would act on
+// escaped.
+std::string Quoted(std::string_view text) { return "'" + SafeText(text) + "'"; }
 
 // The long options that `typed` (--name or --name=value) could stand for, by
 // their values, so that --center and --centre count once.
@@ -142,6 +152,18 @@ bool ParseCentre(std::string_view text, CentrePoint& centre) {
   return true;
 }
 
+// Whether a part of `text` between commas, blanks aside, is longer than the
+// dialogue reads a token: there it would be an input error, so it is no
+// centre here either.
+bool HasTooLongNumber(std::string_view text) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (Trimmed(text.substr(start, comma - start)).size() > MaxTokenLength) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
 bool OneOf(std::string_view text, const auto& names) {
   for (const char* name : names)
     if (text == name) return true;
@@ -176,6 +198,11 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       return false;
     case CentreOption: {
       CentrePoint centre{0.0, 0.0, 0.0};
+      if (HasTooLongNumber(v)) {
+        error = "invalid centre " + Quoted(v) + ": each number at most " + std::to_string(MaxTokenLength) +
+                " characters, as the dialogue reads them";
+        return false;
+      }
       if (!ParseCentre(v, centre)) {
         error = "invalid centre " + Quoted(v) + ": three numbers X,Y,Z are needed";
         return false;
@@ -230,6 +257,14 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       error = "invalid display " + Quoted(v) + ": " + Listed(names);
       return false;
     }
+    case HiddenOption:
+      for (uint8_t i = 0; i < 3; ++i)
+        if (v == HiddenModes[i]) {
+          line.hidden = static_cast<HiddenMode>(i);
+          return true;
+        }
+      error = "invalid mode of hidden edges " + Quoted(v) + ": show, dashed or hide";
+      return false;
     default: break;
   }
   return false;
@@ -267,8 +302,15 @@ bool CheckOutput(CommandLine& line, std::string& error) {
     error = "--explore and --output cannot go together: a picture written to a file takes no keys";
     return false;
   }
-  if (line.output == "-" && line.view == 0) {
-    error = "-o - needs --view: without it the dialogue writes to standard output too";
+  // A name of standard output is written as "-" is (/dev/stdout, /dev/fd/1).
+  const bool standardOutput = line.output == "-" || DescriptorNamed(line.output) == 1;
+  if (standardOutput && line.view == 0) {
+    error = "-o " + SafeText(line.output) + " needs --view: without it the dialogue writes to standard output too";
+    return false;
+  }
+  if (standardOutput && line.view == 4 && !line.haveCentre) {
+    error = "-o " + SafeText(line.output) +
+            " needs --centre with the central view: without it the centre question writes to standard output too";
     return false;
   }
   if (line.format.empty()) line.format = line.output == "-" ? "" : FormatOfName(line.output);
@@ -362,7 +404,8 @@ std::string UsageText() {
                                             "(--center is the same option)");
   text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
                                                "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
-                                               "output, allowed only with --view");
+                                               "output, allowed only with --view (and with --centre for the "
+                                               "central view)");
   text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
   text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
                                             "); on a display: the window's size (fitted down to the screen) and "
@@ -375,6 +418,8 @@ std::string UsageText() {
                                                 "the terminal)");
   text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
                                        "then stand beside any view, for key 4");
+  text += HelpParagraph("  --hidden MODE", "the edges that the block hides from each view's eye: show (default: "
+                                           "drawn like the others), dashed, or hide");
   text += HelpParagraph("  -h, --help", "show this help and exit");
   text += HelpParagraph("  -V, --version", "show the version and exit");
   text +=
@@ -382,7 +427,8 @@ std::string UsageText() {
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
       "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
       "Y; Page Down, Page Up its Z (a move shows the central view; a centre that\n"
-      "cannot be drawn from is not taken); q or Escape ends.\n"
+      "cannot be drawn from is not taken); h the hidden edges: show, dashed, hide,\n"
+      "show again; q or Escape ends.\n"
       "\n"
       "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
       "(no display could start, a file could not be written, memory was short);\n"

@@ -46,13 +46,28 @@ bool Moved(int key, CentrePoint& centre) {
 
 bool Same(const CentrePoint& a, const CentrePoint& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 
+bool EndsExploring(int key) { return key == 'q' || key == KeyEscape; }
+
+// Key h: show, dashed, hide, and round again.
+HiddenMode NextHiddenMode(HiddenMode mode) {
+  switch (mode) {
+    case HiddenMode::Show: return HiddenMode::Dashed;
+    case HiddenMode::Dashed: return HiddenMode::Hide;
+    case HiddenMode::Hide: break;
+  }
+  return HiddenMode::Show;
+}
+
 }  // namespace
 
 int Explore(const CommandLine& line) {
   CentrePoint current = line.haveCentre ? line.centre : Choice == 4 ? Centre : DefaultExploreCentre;
+  // Said once each time the picture comes to such a centre.
+  bool leftOut = HiddenEdgesLeftOut();
+  if (leftOut) GraphAlert(LevelCentreWords);
   for (;;) {
     SetPictureTitle(Title());
-    const WaitResult wait = WaitForKey();
+    const WaitResult wait = WaitForKeys(EndsExploring);
     if (wait.end == WaitEnd::Failed) {
       WriteErrorLine(ErrorSource::Program, wait.words);
       return 1;
@@ -60,9 +75,14 @@ int Explore(const CommandLine& line) {
     if (wait.end != WaitEnd::Key) return 0;
     const uint8_t choiceBefore = Choice;
     const CentrePoint centreBefore = Centre;
+    const HiddenMode hiddenBefore = Hidden;
     std::string refusal;
     for (const int key : wait.keys) {
-      if (key == 'q' || key == KeyEscape) return 0;
+      if (EndsExploring(key)) return 0;
+      if (key == 'h') {
+        Hidden = NextHiddenMode(Hidden);
+        continue;
+      }
       if (key >= '1' && key <= '4') {
         Choice = static_cast<uint8_t>(key - '0');
         if (Choice == 4) Centre = current;
@@ -79,10 +99,13 @@ int Explore(const CommandLine& line) {
       Choice = 4;
       Centre = current;
     }
-    if (Choice != choiceBefore || !Same(Centre, centreBefore)) {
+    if (Choice != choiceBefore || !Same(Centre, centreBefore) || Hidden != hiddenBefore) {
       ClearDevice();
       DrawPicture();
     }
     if (!refusal.empty()) GraphAlert(refusal);
+    const bool nowLeftOut = HiddenEdgesLeftOut();
+    if (nowLeftOut && !leftOut) GraphAlert(LevelCentreWords);
+    leftOut = nowLeftOut;
   }
 }

@@ -4,6 +4,7 @@
 PointSet Model;
 uint8_t Choice;
 CentrePoint Centre;
+HiddenMode Hidden;
 int16_t GraphDriver;
 int16_t GraphMode;
 int16_t ErrorCode;

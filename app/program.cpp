@@ -80,6 +80,7 @@ int RunProgram(const CommandLine& line) {
   Model = nullptr;
   Choice = 0;
   Centre = CentrePoint{0.0, 0.0, 0.0};
+  Hidden = HiddenMode::Show;
   GraphDriver = GraphMode = ErrorCode = 0;
 
   const bool menu = line.view == 0;
@@ -93,6 +94,7 @@ int RunProgram(const CommandLine& line) {
   if (!menu) Choice = line.view;
   if (Choice == 4 && line.haveCentre) Centre = line.centre;
   if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
+  Hidden = line.hidden;
 
   SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format});
   GraphDriver = ChosenDriver(line);
@@ -104,6 +106,7 @@ int RunProgram(const CommandLine& line) {
   }
   DrawPicture();
   if (line.explore) return End(Explore(line));
+  if (HiddenEdgesLeftOut()) WriteErrorLine(ErrorSource::Program, LevelCentreWords);
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
     WriteErrorLine(ErrorSource::Program, wait.words);

@@ -2,16 +2,20 @@
 #include <numbers>
 
 #include "draw/draw.h"
+#include "faces/faces.h"
 #include "fit/fit.h"
 #include "projection/projection.h"
+#include "projection/seen_edges.h"
 
 namespace {
 
 // The 1.0 in column 3 lets the 3 x 3 plane reflections act on (u, v, 1).
-void PlaceAndDraw(PointSet p) {
+// `w`: the central view's w' of each vertex, or null.
+void PlaceAndDraw(PointSet p, const Sight& sight, const Real* w = nullptr) {
   for (int i = 1; i <= VertexCount; ++i) Elem(p, i, 3) = 1.0;
   ScreenPoints sp{};
-  if (PlacePictorial(p, sp)) DrawEdges(sp);
+  PicturePoints at{};
+  if (PlacePictorial(p, sp, at)) DrawSeenEdges(sp, at, w, sight.mode, sight.eye);
 }
 
 void SetCentralTransform(Transform t, Real x, Real y, Real z) {
@@ -36,7 +40,7 @@ constexpr Real LargestRoom = 32767 / 2 - 60;
 
 }  // namespace
 
-void IsometricView(PointSet p) {
+void IsometricView(PointSet p, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -48,11 +52,11 @@ void IsometricView(PointSet p) {
   Elem(t, 3, 2) = -((1.0 / std::sqrt(3.0)) * (1.0 / std::sqrt(2.0)));
   Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p);
+  PlaceAndDraw(p, sight);
   FreeMatrix(t, 4, 4);
 }
 
-void ObliqueView(PointSet p, Real k) {
+void ObliqueView(PointSet p, Real k, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -64,21 +68,27 @@ void ObliqueView(PointSet p, Real k) {
   Elem(t, 3, 2) = std::sin(angle) * k;
   Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p);
+  PlaceAndDraw(p, sight);
   FreeMatrix(t, 4, 4);
 }
 
-void CentralView(PointSet p, Real x, Real y, Real z) {
+void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
   SetCentralTransform(t, x, y, z);
   MultiplyMatrix(p, VertexCount, t, 4, 4);
+  Real w[VertexCount];
+  for (int i = 1; i <= VertexCount; ++i) w[i - 1] = Elem(p, i, 4);
   PerspectiveDivide(p);
-  PlaceAndDraw(p);
+  // From a centre level with the solid, what is in front means nothing.
+  const bool level = sight.mode != HiddenMode::Show && CentreLevelWithBlock(z);
+  PlaceAndDraw(p, level ? Sight{} : sight, w);
   FreeMatrix(t, 4, 4);
 }
+
+bool CentreLevelWithBlock(Real z) { return CentreLevelWithSolid(BlockPolyhedron(), z); }
 
 std::string CentreRefusal(Real x, Real y, Real z) {
   if (z == 0.0) return "Z must not be 0: the projection would divide by it.";

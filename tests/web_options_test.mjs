@@ -63,6 +63,8 @@ const Files = [
   'view=isometric',
   'view=central&centre=100,-50,20&invert',
   'size=300x200&view=cabinet',
+  'view=isometric&hidden=dashed',
+  'view=central&centre=150,150,120&hidden=hide',
 ];
 
 for (const query of Files) {
@@ -93,6 +95,7 @@ const Careless = [
   { query: 'size=100x100', names: "'100x100'" },
   { query: 'colour=red', names: 'colour' },
   { query: 'view=2&centre=1,2,3', names: '--centre' },
+  { query: 'hidden=dotted', names: "'dotted'" },
 ];
 
 for (const c of Careless) {

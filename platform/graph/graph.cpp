@@ -28,6 +28,7 @@ struct Graph {
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
+  std::vector<std::string> alerts;  // for the picture not yet shown
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
   std::string failureWords;
@@ -209,13 +210,20 @@ void ClearDevice() {
 void SetPictureTitle(std::string title) { graph.title = std::move(title); }
 
 void GraphAlert(const std::string& words) {
-  if (graph.screen) graph.screen->Alert(words);
+  if (!graph.screen) return;
+  // Showing a picture puts its own title back: an alert about a picture
+  // not yet shown waits for it.
+  if (graph.shown)
+    graph.screen->Alert(words);
+  else
+    graph.alerts.push_back(words);
 }
 
 void CloseGraph() {
   graph.screen.reset();
   graph.shown = false;
   graph.title.clear();
+  graph.alerts.clear();
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
@@ -231,6 +239,8 @@ bool GraphWait(WaitResult& result) {
     const Canvas& canvas = TheCanvas();
     graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title});
     graph.shown = true;
+    for (const std::string& words : graph.alerts) graph.screen->Alert(words);
+    graph.alerts.clear();
   }
   result = graph.screen->Wait();
   return true;

@@ -530,6 +530,28 @@ TEST_F(Graph, DrawLogRecordsEveryCallAsPassed) {
   EXPECT_TRUE(DrawLog().empty()) << "a new start forgets the old calls";
 }
 
+// --- Alerts ---------------------------------------------------------------
+
+TEST_F(Graph, AnAlertAboutAPictureNotYetShownFollowsIt) {
+  ConsoleUseScript("ab");
+  WaitResult wait;
+  GraphAlert("before the first picture");
+  EXPECT_TRUE(MemoryAlerts().empty());
+  ASSERT_TRUE(GraphWait(wait));
+  EXPECT_EQ(1u, MemoryShownPictures().size());
+  EXPECT_EQ(std::vector<std::string>{"before the first picture"}, MemoryAlerts());
+  GraphAlert("about the picture shown");
+  EXPECT_EQ(2u, MemoryAlerts().size()) << "at once";
+  ClearDevice();
+  Line(1, 1, 9, 9);
+  GraphAlert("about the new picture");
+  EXPECT_EQ(2u, MemoryAlerts().size());
+  ASSERT_TRUE(GraphWait(wait));
+  EXPECT_EQ(2u, MemoryShownPictures().size());
+  ASSERT_EQ(3u, MemoryAlerts().size());
+  EXPECT_EQ("about the new picture", MemoryAlerts()[2]);
+}
+
 // --- The font -------------------------------------------------------------
 
 bool GlyphIsEmpty(unsigned char c) {

@@ -1,5 +1,4 @@
 // Standard input and output on a POSIX system.
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,34 +7,10 @@
 #include "platform/terminal/system.h"
 #include "platform/terminal/terminal.h"
 
-namespace {
-
-// The standard streams that were closed when the program started.
-bool closedAtStart[3] = {false, false, false};
-
-}  // namespace
-
-void OpenClosedStandardStreams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    closedAtStart[fd] = true;
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null > fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
-}
-
 int WriteAllOrError(int fd, const char* data, size_t size) {
   // Safe in a signal handler: errno is the caller's again on the way out.
   const int savedErrno = errno;
   int error = 0;
-  if (fd >= STDIN_FILENO && fd <= STDERR_FILENO && closedAtStart[fd]) {
-    // Nobody reads /dev/null: nothing is written.
-    size = 0;
-    error = EBADF;
-  }
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n > 0) {

@@ -38,8 +38,6 @@ int WriteAllOrError(int fd, const char* data, size_t size) {
   return 0;
 }
 
-void OpenClosedStandardStreams() {}
-
 size_t ReadStandardInput(char* buffer, size_t size) {
   return PageRead(buffer, size);
 }

@@ -1,5 +1,6 @@
 // The one output routine, the error lines, and what may stand in for the
 // terminal's outputs.
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,7 +33,10 @@ bool WriteWholeOutput(std::string_view bytes, std::string& why) {
     standIn(false, bytes);
     return true;
   }
-  const int error = WriteAllOrError(StandardOutput, bytes.data(), bytes.size());
+  // Written to the /dev/null that stands in for a closed output, the text
+  // would reach no one: the output is what the system says it was.
+  const int error =
+      StandardStreamClosed(StandardOutput) ? EBADF : WriteAllOrError(StandardOutput, bytes.data(), bytes.size());
   if (error == 0) return true;
   // The system says "No space left on device"; the program's messages
   // start in lower case.

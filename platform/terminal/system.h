@@ -15,19 +15,19 @@ inline constexpr int StandardError = 2;
 void WriteAll(int fd, const char* data, size_t size);
 
 // The same, saying how it went: 0 when every byte was written, else the
-// system's error number (errno) that stopped it: EBADF for a stream that
-// was closed when the program started, even though /dev/null now stands
-// in its place (OpenClosedStandardStreams).
+// system's error number (errno) that stopped it.
 int WriteAllOrError(int fd, const char* data, size_t size);
-
-// Gives each standard stream that is closed /dev/null, so that no file the
-// program opens later takes its place, and notes which were closed.
-void OpenClosedStandardStreams();
 
 // Reads at most `size` bytes of standard input, waiting until there are
 // some, also where the input is non-blocking. The count; 0 at the end of
 // input or after an error that ends it.
 size_t ReadStandardInput(char* buffer, size_t size);
+
+// True while standard input is a terminal without line editing (Keys mode,
+// or a terminal found so): a read there takes one byte, so that what a
+// step does not ask for stays in the terminal for the next step or, once
+// the program has ended, for the shell.
+bool ReadsOneByteAtATime();
 
 // True when standard input has something to read (or has ended) within
 // `timeoutMs`.
