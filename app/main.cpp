@@ -6,6 +6,11 @@
 #include "platform/graph/graph.h"
 #include "platform/terminal/terminal.h"
 
+#if PROJECTIONS_HAVE_ICON
+// Made at build time from the isometric view (packaging/icon.cpp).
+#include "app/icon_data.inc"
+#endif
+
 int main(int argc, char** argv) {
   ConsoleOpen();
   CommandLine line;
@@ -27,6 +32,9 @@ int main(int argc, char** argv) {
                      " to a terminal; name a file with -o\n");
     return 2;
   }
+#if PROJECTIONS_HAVE_ICON
+  SetDisplayIcons(ProgramIcons);
+#endif
   const int code = RunProgram(line);
   // The display lets go before the process ends, not inside exit(); the
   // terminal picture stays where it is.

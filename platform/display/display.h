@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ class DisplayScreen {
   virtual void Alert(const std::string& words) { (void)words; }
 };
 
+// The program's icon at one size, for a window that the desktop shows with
+// it: size x size pixels, row after row from the top, two bytes each, the
+// grey level (0 black to 255 white) and the opacity (0 transparent to 255
+// opaque), the grey not multiplied by the opacity.
+struct IconImage {
+  int size;
+  const uint8_t* pixels;
+};
+
 // What a driver can be asked for when it starts.
 struct ScreenRequest {
   int width = DefaultScreenWidth;  // the picture's size, or its upper bound
@@ -112,6 +122,7 @@ struct ScreenRequest {
   bool invert = false;     // dark lines on a light ground
   std::string outputPath;  // where a file driver writes the picture
   std::string outputFormat;  // and in which format: "png", "svg", "pdf"
+  std::span<const IconImage> icons{};  // a window's icon, at each size it has; may be none
 };
 
 // Why a driver did not start, and its own words for it, fit to show the
