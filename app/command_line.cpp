@@ -361,9 +361,10 @@ std::string VersionText() { return std::string("projections ") + PROJECTIONS_VER
 
 namespace {
 
-// The widest line of --help, as a terminal of 80 columns shows it whole,
-// and where an option's words start.
-constexpr size_t HelpWidth = 80;
+// The widest line of --help: a terminal of 80 columns shows it whole and
+// leaves its last column free, where some terminals would wrap the line
+// end onto a line of its own. And where an option's words start.
+constexpr size_t HelpWidth = 79;
 constexpr size_t HelpIndent = 21;
 
 // An option's words in --help, filled into lines of at most HelpWidth
@@ -406,7 +407,7 @@ std::string UsageText() {
                                                "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
                                                "output, allowed only with --view (and with --centre for the "
                                                "central view)");
-  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
+  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension; -o - needs it");
   text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
                                             "); on a display: the window's size (fitted down to the screen) and "
                                             "the terminal picture's upper bound");

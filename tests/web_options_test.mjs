@@ -133,7 +133,8 @@ test('?help shows the usage and ends with 0', async () => {
   // Its end; the start has scrolled out of the terminal's 24 rows.
   const text = await TerminalText(page);
   assert.ok(text.includes('  -V, --version      show the version and exit\n'), text);
-  assert.ok(text.endsWith('in the dialogue, or the end of its input; 255 after Ctrl-C.'), text);
+  assert.ok(text.includes('in the dialogue, or the end of its input; 255 after Ctrl-C.\n'), text);
+  assert.ok(text.endsWith('Report bugs to: <https://projections.invalid/bugs>'), text);
   assert.deepEqual(problems, []);
   await page.close();
 });
