@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,9 @@ enum LongOnly : int {
   InvertOption,
   DisplayOption,
   ExploreOption,
+  ZoomOption,
+  ScaleOption,
+  TransparentOption,
   HiddenOption,
 };
 
@@ -38,10 +42,21 @@ const struct option LongOptions[] = {
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
+    {"zoom", required_argument, nullptr, ZoomOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"transparent", no_argument, nullptr, TransparentOption},
     {"hidden", required_argument, nullptr, HiddenOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
+};
+
+constexpr int LargestZoom = 8;
+constexpr int LargestScaleNumber = 1000;
+
+// Which options were given, whatever their values.
+struct Given {
+  bool view = false, size = false, zoom = false;
 };
 
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
@@ -187,6 +202,18 @@ std::string FormatOfName(std::string_view file) {
   return OneOf(extension, Formats) ? extension : "";
 }
 
+// "1:N" or "N:1", N from 1 to LargestScaleNumber.
+bool ParseScale(std::string_view text, PaperScale& scale) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  int paper = 0, solid = 0;
+  if (!ParseDigits(text.substr(0, colon), 4, paper) || !ParseDigits(text.substr(colon + 1), 4, solid)) return false;
+  if (paper < 1 || solid < 1 || paper > LargestScaleNumber || solid > LargestScaleNumber) return false;
+  if (paper != 1 && solid != 1) return false;
+  scale = PaperScale{paper, solid};
+  return true;
+}
+
 // One option and its value into `line`; false with `error` when the value
 // is wrong.
 bool TakeOption(int option, const char* value, CommandLine& line, std::string& error) {
@@ -245,6 +272,19 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       line.height = h;
       return true;
     }
+    case ZoomOption:
+      if (!ParseDigits(v, 1, line.zoom) || line.zoom < 1 || line.zoom > LargestZoom) {
+        error = "invalid zoom " + Quoted(v) + ": a whole number from 1 to 8";
+        return false;
+      }
+      return true;
+    case ScaleOption:
+      if (!ParseScale(v, line.scale)) {
+        error = "invalid scale " + Quoted(v) + ": 1:N or N:1, N a whole number from 1 to 1000";
+        return false;
+      }
+      return true;
+    case TransparentOption: line.transparent = true; return true;
     case InvertOption: line.invert = true; return true;
     case ExploreOption: line.explore = true; return true;
     case DisplayOption: {
@@ -270,26 +310,75 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   return false;
 }
 
-bool CheckOutput(CommandLine& line, std::string& error);
+bool CheckOutput(const Given& given, CommandLine& line, std::string& error);
 
 // What the options say together.
-bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
+bool CheckTogether(const Given& given, CommandLine& line, std::string& error) {
   if (line.haveCentre) {
     // Exploring, the centre waits for key 4 beside any view.
-    if (line.explore && viewGiven) return CheckOutput(line, error);
-    if (viewGiven && line.view != 4) {
+    if (line.explore && given.view) return CheckOutput(given, line, error);
+    if (given.view && line.view != 4) {
       error = "--centre goes with the central view only, not --view " + std::string(ViewNames[line.view - 1]);
       return false;
     }
     line.view = 4;
   }
-  return CheckOutput(line, error);
+  return CheckOutput(given, line, error);
 }
 
-bool CheckOutput(CommandLine& line, std::string& error) {
+// A file's size: zoomed, or at a scale on paper.
+bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
+  const bool scaled = line.scale.solid > 0;
+  if (scaled && given.zoom) {
+    error = "--zoom and --scale cannot go together: a picture at a scale has its size on paper";
+    return false;
+  }
+  if (scaled && line.format == "png") {
+    error = "--scale goes with SVG and PDF only: a PNG's pixels have no size on paper";
+    return false;
+  }
+  if (scaled && given.size) {
+    error = "--scale and --size cannot go together: the scale sets the picture's size";
+    return false;
+  }
+  if (scaled) {
+    long long w, h;
+    ScaledPictureSize(line.scale, w, h);
+    if (w > LargestPictureSide || h > LargestPictureSide) {
+      const PaperScale largest = LargestScaleWithin(LargestPictureSide);
+      char words[256];
+      std::snprintf(words, sizeof words,
+                    "--scale %d:%d needs a picture of %lldx%lld mm (%lldx%lld units of 0.25 mm), past %dx%d units: ",
+                    line.scale.paper, line.scale.solid, w / UnitsPerMillimetre, h / UnitsPerMillimetre, w, h,
+                    LargestPictureSide, LargestPictureSide);
+      error = words + (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
+                                         : std::string("no scale fits"));
+      return false;
+    }
+    line.width = static_cast<int>(w);
+    line.height = static_cast<int>(h);
+  }
+  const long long zoomedWidth = static_cast<long long>(line.width) * line.zoom;
+  const long long zoomedHeight = static_cast<long long>(line.height) * line.zoom;
+  if (zoomedWidth > LargestPictureSide || zoomedHeight > LargestPictureSide) {
+    char words[128];
+    std::snprintf(words, sizeof words, "--zoom %d makes the %dx%d picture %lldx%lld, past %dx%d", line.zoom,
+                  line.width, line.height, zoomedWidth, zoomedHeight, LargestPictureSide, LargestPictureSide);
+    error = words;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutput(const Given& given, CommandLine& line, std::string& error) {
   if (line.output.empty()) {
-    if (!line.format.empty()) {
-      error = "--format goes with --output only";
+    const char* fileOnly = !line.format.empty()  ? "--format"
+                           : given.zoom           ? "--zoom"
+                           : line.scale.solid > 0 ? "--scale"
+                           : line.transparent     ? "--transparent"
+                                                  : nullptr;
+    if (fileOnly) {
+      error = std::string(fileOnly) + " goes with --output only";
       return false;
     }
     return true;
@@ -320,7 +409,7 @@ bool CheckOutput(CommandLine& line, std::string& error) {
                                      " from its name: use .png, .svg or .pdf, or --format";
     return false;
   }
-  return true;
+  return CheckFileSize(given, line, error);
 }
 
 }  // namespace
@@ -328,7 +417,7 @@ bool CheckOutput(CommandLine& line, std::string& error) {
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
   line = CommandLine{};
   error.clear();
-  bool viewGiven = false;
+  Given given;
   opterr = 0;
   optind = 0;  // a fresh start, also for a second reading in the same process
   for (;;) {
@@ -347,14 +436,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
               " needs a value";
       return false;
     }
-    viewGiven = viewGiven || option == ViewOption;
+    given.view = given.view || option == ViewOption;
+    given.size = given.size || option == SizeOption;
+    given.zoom = given.zoom || option == ZoomOption;
     if (!TakeOption(option, optarg, line, error)) return false;
   }
   if (optind < argc) {
     error = "unexpected operand " + Quoted(argv[optind]);
     return false;
   }
-  return CheckTogether(viewGiven, line, error);
+  return CheckTogether(given, line, error);
 }
 
 std::string VersionText() { return std::string("projections ") + PROJECTIONS_VERSION + "\n"; }
@@ -413,6 +504,14 @@ std::string UsageText() {
                                             "the terminal picture's upper bound");
   text += HelpParagraph("  --invert", "dark lines on a light ground, for paper (files, the window and sixel; "
                                       "braille and ASCII draw the lines as characters either way)");
+  text += HelpParagraph("  --zoom N", "a file N times larger, 1 to " + std::to_string(LargestZoom) +
+                                          ": a PNG's pixels N x N each, an SVG's or PDF's coordinates and lines "
+                                          "times N");
+  text += HelpParagraph("  --scale 1:N", "an SVG or PDF at a scale on paper (also N:1; N from 1 to " +
+                                             std::to_string(LargestScaleNumber) +
+                                             "): the three principal views at true size, a unit of the solid 1/N "
+                                             "mm (or N mm), the picture's size in mm (not with --size or --zoom)");
+  text += HelpParagraph("  --transparent", "a file without its ground: only the lines");
   text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
                                                 Listed(NamedDisplays(&DisplayDriver::helpWords)) +
                                                 " (default: a window where a window system is reachable, else "
@@ -426,15 +525,19 @@ std::string UsageText() {
   text +=
       "\n"
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
-      "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
-      "Y; Page Down, Page Up its Z (a move shows the central view; a centre that\n"
-      "cannot be drawn from is not taken); h the hidden edges: show, dashed, hide,\n"
-      "show again; q or Escape ends.\n"
+      "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
+      "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
+      "that cannot be drawn from is not taken); h the hidden edges: show, dashed,\n"
+      "hide, show again; q or Escape ends.\n"
       "\n"
-      "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
-      "(no display could start, a file could not be written, memory was short);\n"
-      "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
-      "in the dialogue, or the end of its input; 255 after Ctrl-C.\n"
+      "A figure for a worksheet: the isometric view, dark lines on white, the\n"
+      "principal views at true size (a unit of the block is a millimetre):\n"
+      "  projections --view isometric --invert --scale 1:1 -o block.pdf\n"
+      "\n"
+      "Exit status: 0 when the picture was shown or written; 1 when it could not\n"
+      "be (no display could start, a file could not be written, memory was\n"
+      "short); 2 for a command line that cannot be run; 106 for an answer of the\n"
+      "wrong form in the dialogue, or the end of its input; 255 after Ctrl-C.\n"
       "\n"
       "Report bugs to: <" PROJECTIONS_BUG_URL ">\n";
   return text;

@@ -1,6 +1,5 @@
 #include "app/explore.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/picture.h"
@@ -14,16 +13,6 @@ namespace {
 
 constexpr Real Step = 10.0;
 const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
-
-std::string Number(Real v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.12g", v);
-  return text;
-}
-
-std::string CentreWords(const CentrePoint& c) {
-  return "(" + Number(c.X) + ", " + Number(c.Y) + ", " + Number(c.Z) + ")";
-}
 
 std::string Title() {
   std::string title = std::string("projections: ") + ViewNames[Choice - 1];

@@ -28,14 +28,17 @@ _projections() {
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
-    --centre | --center | --size)
+    --zoom)
+      mapfile -t COMPREPLY < <(compgen -W '1 2 3 4 5 6 7 8' -- "$cur")
+      return ;;
+    --centre | --center | --size | --scale)
       # Numbers: nothing to offer.
       COMPREPLY=()
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--view --centre --center --output --format --size --invert --display
-      --explore --hidden --help --version -o -h -V' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--view --centre --center --output --format --size --invert --zoom
+      --scale --transparent --display --explore --hidden --help --version -o -h -V' -- "$cur")
   fi
 }
 complete -F _projections projections
