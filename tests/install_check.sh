@@ -156,8 +156,13 @@ check_installation() {
 # No symbols and no debug information: the installed program is stripped,
 # the build's own copy is not.
 check_stripped() {
-  readelf -SW "$1" | grep -qE '\.(symtab|debug_[a-z]+|comment) ' && fail "$1 is not stripped"
-  readelf -SW "$build/projections" | grep -qE '\.debug_info ' || fail "the build's program has no debug information to strip"
+  # Read whole before grep looks: grep -q stops reading at its match, and
+  # under pipefail the writer it leaves behind would fail the pipe.
+  local sections
+  sections=$(readelf -SW "$1")
+  grep -qE '\.(symtab|debug_[a-z]+|comment) ' <<<"$sections" && fail "$1 is not stripped"
+  sections=$(readelf -SW "$build/projections")
+  grep -qE '\.debug_info ' <<<"$sections" || fail "the build's program has no debug information to strip"
   return 0
 }
 
@@ -338,22 +343,25 @@ check_completions() {
   # of hidden edges that the program takes, is in each file: an option or
   # a name added to the program and not to the completions fails here.
   [ "$(help_long_options | wc -l)" -ge 10 ] || fail "too few long options read from --help: $(help_long_options | xargs)"
-  option_values --view | grep -qx isometric || fail "the views read from the program: $(option_values --view | xargs)"
-  option_values --display | grep -qx terminal || fail "the displays read from the program: $(option_values --display | xargs)"
+  local views displays
+  views=$(option_values --view)
+  displays=$(option_values --display)
+  grep -qx isometric <<<"$views" || fail "the views read from the program: $(xargs <<<"$views")"
+  grep -qx terminal <<<"$displays" || fail "the displays read from the program: $(xargs <<<"$displays")"
   while IFS= read -r option; do
     grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" "$bash_file" || fail "$bash_file does not complete $option"
     grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" "$zsh_file" || fail "$zsh_file does not complete $option"
     grep -qE -- "-l ${option#--}( |$)" "$fish_file" || fail "$fish_file does not complete $option"
   done < <(help_long_options)
-  local file context
+  local file context lines
   for option in --view --display --format --hidden; do
     for value in $(option_values "$option"); do
       for file in "$bash_file" "$zsh_file" "$fish_file"; do
         # On the option's line; in bash, on the line after its case.
         context=0
         [ "$file" = "$bash_file" ] && context=1
-        grep -A$context -E -- "(^|[^a-z-])(${option#--}|$option)[^a-z-]" "$file" | grep -qw -- "$value" ||
-          fail "$file does not offer $value after $option"
+        lines=$(grep -A$context -E -- "(^|[^a-z-])(${option#--}|$option)[^a-z-]" "$file" || true)
+        grep -qw -- "$value" <<<"$lines" || fail "$file does not offer $value after $option"
       done
     done
   done

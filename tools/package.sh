@@ -57,7 +57,8 @@ warnings=$(MANWIDTH=80 man --warnings projections 2>&1 >"$work/page.txt") || fai
 grep -q -- '--output FILE' "$work/page.txt" || fail "the installed page does not describe --output"
 desktop-file-validate /usr/share/applications/projections.desktop || fail "the installed desktop entry is not valid"
 [ -f /usr/share/icons/hicolor/scalable/apps/projections.svg ] || fail "no icon in /usr/share/icons/hicolor/scalable/apps"
-readelf -SW /usr/bin/projections | grep -qE '\.(symtab|debug_info) ' && fail "the installed program is not stripped"
+sections=$(readelf -SW /usr/bin/projections)
+grep -qE '\.(symtab|debug_info) ' <<<"$sections" && fail "the installed program is not stripped"
 
 step "the installed program draws"
 # A PNG: its signature, then the IHDR chunk with 640 and 480 as 32-bit
