@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/terminal/system.h"
 #include "platform/terminal/terminal.h"
@@ -34,6 +36,8 @@ int WriteAllOrError(int fd, const char* data, size_t size) {
 }
 
 void WriteAll(int fd, const char* data, size_t size) { WriteAllOrError(fd, data, size); }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
 
 size_t ReadStandardInput(char* buffer, size_t size) {
   for (;;) {

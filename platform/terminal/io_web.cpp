@@ -9,6 +9,8 @@
 // runs; nothing else of the program's runs meanwhile.
 #include <emscripten/emscripten.h>
 
+#include <string>
+
 #include "platform/terminal/system.h"
 #include "platform/terminal/terminal.h"
 
@@ -37,6 +39,10 @@ int WriteAllOrError(int fd, const char* data, size_t size) {
   WriteAll(fd, data, size);
   return 0;
 }
+
+// Nothing here fails with an error number: the C library's table of their
+// words would only weigh on the page.
+std::string SystemErrorText(int error) { return "error " + std::to_string(error); }
 
 size_t ReadStandardInput(char* buffer, size_t size) {
   return PageRead(buffer, size);

@@ -1,7 +1,6 @@
 // The one output routine, the error lines, and what may stand in for the
 // terminal's outputs.
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,7 +39,7 @@ bool WriteWholeOutput(std::string_view bytes, std::string& why) {
   if (error == 0) return true;
   // The system says "No space left on device"; the program's messages
   // start in lower case.
-  why = std::strerror(error);
+  why = SystemErrorText(error);
   if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = static_cast<char>(why[0] - 'A' + 'a');
   return false;
 }
