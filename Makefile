@@ -5,12 +5,14 @@
 # make package   build, and make the Debian package $(BUILD)/projections_VERSION_ARCH.deb
 # make web       the program as a web page, in build/web/ (its CMake tree: build-web/)
 # make web-test  the web page, then its tests in headless Chromium (ctest -L web)
+# make web-test-deps  the web page, and what its tests need: Chromium and
+#                the npm packages that drive it
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test install package deps clean web web-deps web-test
+.PHONY: all build run test install package deps clean web web-deps web-test web-test-deps
 
 all: build
 
@@ -35,14 +37,23 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Debian's emscripten, and the page's terminal from the npm registry as the
-# lockfile pins it (node's own npm; Debian's where there is no node yet).
+# Debian's emscripten and terser (which makes the site's script small), and
+# the page's terminal from the npm registry as the lockfile pins it (node's
+# own npm; Debian's where there is no node yet): the page's own packages
+# only, none of the tests'.
 web-deps:
-	@sh tools/install-deps.sh emscripten
+	@sh tools/install-deps.sh emscripten terser
 	@command -v npm >/dev/null 2>&1 || sh tools/install-deps.sh nodejs npm
 
 web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --omit=dev --no-audit --no-fund
+
+# The browser tests' packages (puppeteer-core), the lockfile's dev
+# dependencies: the whole lockfile installed anew, once the page is built
+# (npm ci empties node_modules first, which the page's build reads).
+web/node_modules/.dev-dependencies: web/node_modules/.package-lock.json
 	cd web && npm ci --no-audit --no-fund
+	touch $@
 
 build-web/CMakeCache.txt:
 	cmake --preset web $(CMAKE_FLAGS)
@@ -50,8 +61,11 @@ build-web/CMakeCache.txt:
 web: web-deps web/node_modules/.package-lock.json build-web/CMakeCache.txt
 	cmake --build --preset web -j $(JOBS)
 
-web-test: web
+web-test-deps: web
 	@sh tools/install-deps.sh chromium
+	@$(MAKE) --no-print-directory web/node_modules/.dev-dependencies
+
+web-test: web-test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DPROJECTIONS_WEB_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS) --target projections picture_dump
 	ctest --test-dir $(BUILD) -L web --output-on-failure -j $(JOBS)

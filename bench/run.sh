@@ -459,7 +459,7 @@ if wants web; then
   if ! have node || ! have chromium; then
     echo "  skipped: needs node and chromium (make web-test installs them)"
     [[ ",$assert," == *",web,"* ]] && missed=1
-  elif ! make --no-print-directory web >"$tmp/web.log" 2>&1; then
+  elif ! make --no-print-directory web-test-deps >"$tmp/web.log" 2>&1; then
     cat "$tmp/web.log"
     row web "the web page" "did not build" "" MISSED
   elif node bench/web_bench.mjs build/web "$RUNS" >"$tmp/web" 2>"$tmp/web.err"; then

@@ -13,8 +13,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  Arguments, AwaitPicture, AwaitStatus, CanvasPicture, DecodedPng, Difference, MemoryPicture, OpenPage, Patience,
-  SiteAndBrowser,
+  Arguments, AwaitPicture, AwaitStatus, Button, CanvasPicture, DecodedPng, Difference, MemoryPicture, OpenPage,
+  Patience, Phone, SiteAndBrowser, Tap,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -22,6 +22,21 @@ const shared = SiteAndBrowser(args.site);
 
 async function AwaitTitle(page, words) {
   await page.waitForFunction((w) => w.every((word) => document.title.includes(word)), { timeout: Patience }, words);
+}
+
+// The canvas's name and description for whoever cannot see it, once the
+// title holds `words` (a view's name, and the centre of the central view):
+// "central view of the block from (150, 150, 120)", and a description of
+// the four quarters that names the same view.
+async function AssertWords(page, words) {
+  const [view, centre] = words;
+  const label = `${view} view of the block` + (centre ? ` from ${centre}` : '');
+  const shown = await page.$eval('#picture', (canvas) => ({
+    label: canvas.getAttribute('aria-label'),
+    description: document.getElementById(canvas.getAttribute('aria-describedby')).textContent,
+  }));
+  assert.equal(shown.label, label);
+  assert.ok(shown.description.includes(`its ${label.replace(' of the block', '')}`), shown.description);
 }
 
 // Each step: the key, the words the title then holds, and the dialogue
@@ -55,11 +70,31 @@ const Walks = [
     ],
     end: 'Escape',
   },
+  {
+    name: 'the keys as buttons, tapped on a phone',
+    viewport: Phone,
+    query: 'view=1&explore',
+    start: ['isometric'],
+    read: '1\n',
+    steps: [
+      { tap: 'Right', title: ['central', '(160, 150, 120)'], read: '4\n160 150 120\n' },
+      { tap: 'Down', title: ['central', '(160, 140, 120)'], read: '4\n160 140 120\n' },
+      { tap: 'Page Up', title: ['central', '(160, 140, 130)'], read: '4\n160 140 130\n' },
+      { tap: 'Left', title: ['central', '(150, 140, 130)'], read: '4\n150 140 130\n' },
+      { tap: 'Up', title: ['central', '(150, 150, 130)'], read: '4\n150 150 130\n' },
+      { tap: 'Page Down', title: ['central', '(150, 150, 120)'], read: '4\n150 150 120\n' },
+      { tap: '2', title: ['cavalier'], read: '2\n' },
+      { tap: '3', title: ['cabinet'], read: '3\n' },
+      { tap: '4', title: ['central', '(150, 150, 120)'], read: '4\n150 150 120\n' },
+      { tap: '1', title: ['isometric'], read: '1\n' },
+    ],
+    endTap: 'Escape',
+  },
 ];
 
 for (const walk of Walks) {
   test(walk.name, async () => {
-    const { page, problems } = await OpenPage(shared.browser);
+    const { page, problems } = await OpenPage(shared.browser, walk.viewport);
     await page.goto(`${shared.site.url}index.html?${walk.query}`);
     for (const line of walk.typed || []) {
       await page.keyboard.type(line);
@@ -67,14 +102,19 @@ for (const walk of Walks) {
     }
     await AwaitPicture(page);
     await AwaitTitle(page, walk.start);
+    await AssertWords(page, walk.start);
     assert.equal(Difference(MemoryPicture(args['picture-dump'], walk.read), await CanvasPicture(page)), '');
     if (walk.onCanvas) await page.focus('#picture');
     for (const step of walk.steps) {
-      await page.keyboard.press(step.key);
+      if (step.tap) await Tap(page, [step.tap]);
+      else await page.keyboard.press(step.key);
       await AwaitTitle(page, step.title);
-      assert.equal(Difference(MemoryPicture(args['picture-dump'], step.read), await CanvasPicture(page)), '', step.key);
+      await AssertWords(page, step.title);
+      assert.equal(Difference(MemoryPicture(args['picture-dump'], step.read), await CanvasPicture(page)), '',
+        step.key ?? step.tap);
     }
-    await page.keyboard.press(walk.end);
+    if (walk.endTap) await Tap(page, [walk.endTap]);
+    else await page.keyboard.press(walk.end);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
     assert.deepEqual(problems, []);
     await page.close();
@@ -154,6 +194,27 @@ test('a centre level with the solid is said under the picture', async () => {
   assert.equal(await AwaitCanvas(page, await NativePicture(page, ['--hidden', 'dashed', '--centre', '10,10,-20'])), '');
   await page.keyboard.press('q');
   assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the keys of exploring are listed in words, each beside its button', async () => {
+  const { page, problems } = await OpenPage(shared.browser, Phone);
+  await page.goto(`${shared.site.url}index.html?view=2&explore`);
+  await AwaitPicture(page);
+  // Button h does what key h does.
+  await Tap(page, ['h']);
+  assert.equal(await AwaitCanvas(page, await NativePicture(page, ['--view', 'cavalier', '--hidden', 'dashed'])), '');
+  const Names = ['1', '2', '3', '4', 'Left', 'Right', 'Down', 'Up', 'Page Down', 'Page Up', 'h', 'Escape'];
+  for (const name of Names) {
+    const words = await (await Button(page, name)).evaluate((button) => button.closest('li').textContent
+      .slice(button.textContent.length).trim());
+    assert.ok(words.length > 0, `no words for ${name}`);
+  }
+  assert.equal(await page.$eval('#keys h2', (heading) => heading.textContent.startsWith('Keys while exploring')), true);
+  await Tap(page, ['Escape']);
+  assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
+  assert.equal(await page.$eval('#keys', (list) => list.hidden), true, 'no keys once the program has ended');
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -16,7 +16,13 @@ import path from 'node:path';
 import { after, before } from 'node:test';
 
 const require = createRequire(new URL('../web/package.json', import.meta.url));
-const puppeteer = require('puppeteer-core');
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  // make web installs only the page's own packages.
+  throw new Error(`puppeteer-core is missing from web/node_modules: run make web-test-deps (${error.message})`);
+}
 
 const ContentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -26,8 +32,15 @@ const ContentTypes = {
   '.png': 'image/png',
 };
 
-// Serves the files of `folder` on 127.0.0.1, on a port the system picks.
-// `requests` lists the paths asked for, in order.
+// The policy that the page is served with, as a careful host serves it: its
+// own files only, no inline script and no eval; WebAssembly compiled; the
+// styles that the terminal's renderer sets on its elements allowed.
+export const ContentSecurityPolicy =
+  "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'";
+
+// Serves the files of `folder` on 127.0.0.1, on a port the system picks,
+// under ContentSecurityPolicy. `requests` lists the paths asked for, in
+// order.
 export async function Serve(folder) {
   const requests = [];
   const server = createServer((request, response) => {
@@ -42,6 +55,7 @@ export async function Serve(folder) {
     response.writeHead(200, {
       'Content-Type': ContentTypes[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      'Content-Security-Policy': ContentSecurityPolicy,
     });
     createReadStream(file).pipe(response);
   });
@@ -82,19 +96,40 @@ export async function OpenPage(browser, viewport = { width: 1440, height: 900, d
   return { page, problems };
 }
 
-// The page's terminal is 80 columns wide (page.js).
-export const Columns = 80;
+// A phone as puppeteer emulates one: 390 CSS pixels wide at three screen
+// pixels each, with a touch screen.
+export const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The button whose accessible name is `name`, as a screen reader finds it.
+export async function Button(page, name) {
+  const button = await page.$(`::-p-aria([name="${name}"][role="button"])`);
+  if (!button) throw new Error(`no button named "${name}"`);
+  return button;
+}
+
+// Taps the buttons named in `names`, one after the other.
+export async function Tap(page, names) {
+  for (const name of names) await (await Button(page, name)).tap();
+}
 
 // The terminal's screen as the page's DOM holds it, one line a row, a row
 // filled to its last column joined to the next as the line it wrapped,
 // with the blanks at the ends of lines and the empty rows at the bottom
-// left off.
+// left off. The terminal has 80 columns, fewer on a narrow page (page.js):
+// as many as the width of its screen holds of its measured character.
 export async function TerminalText(page) {
-  const rows = await page.evaluate(() => [...document.querySelectorAll('#terminal .xterm-rows > div')]
-    .map((row) => row.textContent.replace(/\u00a0/g, ' ')));
+  const { rows, columns } = await page.evaluate(() => {
+    const measure = document.querySelector('#terminal .xterm-char-measure-element');
+    const cell = measure.getBoundingClientRect().width / measure.textContent.length;
+    return {
+      rows: [...document.querySelectorAll('#terminal .xterm-rows > div')]
+        .map((row) => row.textContent.replace(/\u00a0/g, ' ')),
+      columns: Math.round(document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width / cell),
+    };
+  });
   let text = '';
   for (const row of rows) {
-    const wrapped = row.length >= Columns && !row.endsWith(' ');
+    const wrapped = row.length >= columns && !row.endsWith(' ');
     text += wrapped ? row : row.trimEnd() + '\n';
   }
   return text.trimEnd();
@@ -175,8 +210,18 @@ export function MemoryPicture(pictureDump, answers, width = 640, height = 480) {
 }
 
 // The PNG file `png` (a Buffer) as the browser's own decoder reads it, in
-// the digits of CanvasPicture.
-export function DecodedPng(page, png) {
+// the digits of CanvasPicture: in a blank page of `page`'s browser, which
+// has no policy against images from data: addresses.
+export async function DecodedPng(page, png) {
+  const blank = await page.browser().newPage();
+  try {
+    return await DecodedPngIn(blank, png);
+  } finally {
+    await blank.close();
+  }
+}
+
+function DecodedPngIn(page, png) {
   return page.evaluate(async (base64) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + base64;

@@ -34,6 +34,11 @@ const Pictures = [
   { query: 'size=800x600&view=cabinet', read: '3\n', size: [800, 600], shows: '' },
   // More memory than the program starts with.
   { query: 'view=1&size=4096x4096&invert', read: '1\n', size: [4096, 4096], invert: true, shows: '' },
+  // More pixels than the page draws (4096 x 4096): the largest picture of
+  // the same shape that it does, and a word on the page. 8192 x 4096 has
+  // twice as many: each side over the square root of 2, rounded down.
+  { query: 'view=1&size=8192x8192', read: '1\n', size: [4096, 4096], shows: '', capped: '8192 x 8192' },
+  { query: 'view=3&size=8192x4096', read: '3\n', size: [5792, 2896], shows: '', capped: '8192 x 4096' },
   { query: 'invert', asks: 'Central     4', typed: '4\n-150 -150 120\n', read: '4\n-150 -150 120\n', invert: true },
 ];
 
@@ -50,6 +55,14 @@ for (const c of Pictures) {
     const [width, height] = c.size ?? [640, 480];
     const expected = MemoryPicture(args['picture-dump'], c.read, width, height);
     assert.equal(Difference(c.invert ? Swapped(expected) : expected, await CanvasPicture(page)), '');
+    const note = await page.$eval('#note', (element) => (element.hidden ? '' : element.textContent));
+    if (c.capped) {
+      assert.ok(note.includes(`drawn at ${width} x ${height} pixels`) && note.includes(`${c.capped} was asked for`), note);
+    } else {
+      assert.equal(note, '');
+    }
+    // However large, the picture is fitted to the page's width.
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true);
     await page.keyboard.press('Enter');
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
     assert.deepEqual(problems, []);
@@ -96,6 +109,20 @@ const Careless = [
   { query: 'colour=red', names: 'colour' },
   { query: 'view=2&centre=1,2,3', names: '--centre' },
   { query: 'hidden=dotted', names: "'dotted'" },
+  // An option with nothing after its = has an empty value, which no option
+  // takes: never the option alone, nor the next option taken for its value.
+  { query: 'view=', names: "invalid view ''" },
+  { query: 'view=&explore', names: "invalid view ''" },
+  { query: 'centre=&view=1', names: "invalid centre ''" },
+  { query: 'invert=', names: "'--invert' takes no value" },
+  { query: 'o=', names: "'--output' needs a file name" },
+  // The address's bytes reach the program as they are, and its messages
+  // quote them as they quote any argument: control characters and bytes
+  // that are no UTF-8 in octal, a backslash doubled.
+  { query: 'size=%1B%5B31m', names: String.raw`invalid size '\033[31m'` },
+  { query: '%1B%5D0;X%07', names: String.raw`'--\033]0;X\007'` },
+  { query: 'size=%FF%C2%9B%5C', names: String.raw`invalid size '\377\302\233\\'` },
+  { query: 'size=caf%C3%A9+au+lait', names: "invalid size 'café au lait'" },
 ];
 
 for (const c of Careless) {
@@ -126,15 +153,17 @@ for (const query of ['view=1&display=window', 'view=2&output=picture.png']) {
   });
 }
 
-test('?help shows the usage and ends with 0', async () => {
-  const { page, problems } = await OpenPage(shared.browser);
-  await page.goto(`${shared.site.url}index.html?help`);
-  assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
-  // Its end; the start has scrolled out of the terminal's 24 rows.
-  const text = await TerminalText(page);
-  assert.ok(text.includes('  -V, --version      show the version and exit\n'), text);
-  assert.ok(text.includes('in the dialogue, or the end of its input; 255 after Ctrl-C.\n'), text);
-  assert.ok(text.endsWith('Report bugs to: <https://projections.invalid/bugs>'), text);
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+for (const query of ['help', 'h']) {
+  test(`?${query} shows the usage and ends with 0`, async () => {
+    const { page, problems } = await OpenPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html?${query}`);
+    assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
+    // Its end; the start has scrolled out of the terminal's 24 rows.
+    const text = await TerminalText(page);
+    assert.ok(text.includes('  -V, --version      show the version and exit\n'), text);
+    assert.ok(text.includes('in the dialogue, or the end of its input; 255 after Ctrl-C.\n'), text);
+    assert.ok(text.endsWith('Report bugs to: <https://projections.invalid/bugs>'), text);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+}

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import {
   Arguments, AwaitMenu, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, Difference, MemoryPicture,
-  OpenPage, SiteAndBrowser, TerminalText, TypeKeys,
+  OpenPage, Phone, SiteAndBrowser, Tap, TerminalText, TypeKeys,
 } from './web_harness.mjs';
 
 const args = Arguments();
@@ -49,14 +49,52 @@ for (const c of Cases) {
     await AwaitMenu(page);
     await TypeKeys(page, c.typed);
     await AwaitPicture(page);
-    const text = await TerminalText(page);
-    for (const line of c.shows || []) assert.ok(text.includes(line), `the terminal shows "${line}":\n${text}`);
+    // The terminal shows what it was given by its next frame, which may come
+    // after the picture's.
+    const text = await AwaitTerminal(page, (shown) => (c.shows || []).every((line) => shown.includes(line)),
+      (c.shows || []).join(', '));
     if (c.erased) assert.ok(!text.includes(c.erased), `nothing left of what was erased:\n${text}`);
     assert.equal(Difference(MemoryPicture(args['picture-dump'], c.read), await CanvasPicture(page)), '');
     assert.equal(await page.$eval('#status', (element) => element.textContent), '', 'no end before the key');
     await page.keyboard.press(c.key);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
     await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+}
+
+// The same answers tapped on a phone's buttons: a menu button types its
+// digit and Enter, the keypad its key; then the one button of the picture
+// ends the program as a key does.
+const Taps = [
+  { name: 'the isometric view tapped', taps: ['1 Isometric'], read: '1\n', echo: 'Central     4\n1' },
+  {
+    name: 'a centre tapped on the keypad',
+    taps: ['4 Central', '1', '5', '0', 'Space', '1', '5', '0', 'Space', '1', '2', '0', 'Enter'],
+    read: '4\n150 150 120\n',
+    echo: 'Enter coordinates of the centre of designing: 150 150 120',
+  },
+  {
+    name: 'a centre with a minus, a point and a key erased',
+    taps: ['4 Central', 'Minus', '1', '0', 'Point', '5', 'Space', '2', '0', 'Space', '3', '9', 'Backspace', '0',
+      'Enter'],
+    read: '4\n-10.5 20 30\n',
+    echo: 'Enter coordinates of the centre of designing: -10.5 20 30',
+  },
+];
+
+for (const c of Taps) {
+  test(c.name, async () => {
+    const { page, problems } = await OpenPage(shared.browser, Phone);
+    await page.goto(shared.site.url);
+    await AwaitMenu(page);
+    await Tap(page, c.taps);
+    await AwaitPicture(page);
+    await AwaitTerminal(page, (text) => text.endsWith(c.echo), 'the answer echoed');
+    assert.equal(Difference(MemoryPicture(args['picture-dump'], c.read), await CanvasPicture(page)), '');
+    await Tap(page, ['Enter']);
+    assert.equal(await AwaitStatus(page), 'The program ended with exit code 0.');
     assert.deepEqual(problems, []);
     await page.close();
   });

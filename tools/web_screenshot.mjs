@@ -20,7 +20,7 @@ if (!existsSync(path.join(site, 'index.html'))) {
 const server = await Serve(site);
 const browser = await Launch();
 try {
-  const { page, problems } = await OpenPage(browser, { width: 1480, height: 660, deviceScaleFactor: 1 });
+  const { page, problems } = await OpenPage(browser, { width: 1366, height: 768, deviceScaleFactor: 1 });
   await page.goto(server.url);
   await AwaitMenu(page);
   await TypeKeys(page, '4\n150 150 120\n');

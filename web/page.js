@@ -6,28 +6,169 @@
 // promise that the terminal below resolves with a line (or, in Keys mode,
 // with the keys typed), and the program sleeps until then. The page edits
 // the line as a terminal does: typing, Backspace, Ctrl-U, Enter; Ctrl-D on
-// an empty line ends the input; Ctrl-C is the break request. The options
-// of the command line come from the address: ?view=central&centre=1,2,3
-// gives --view=central --centre=1,2,3, a name alone (?invert) the option
-// alone, and a one-letter name the short option (?h: -h).
+// an empty line ends the input; Ctrl-C is the break request. Tab is the
+// page's: it moves the focus on, as on any page. Buttons type for whoever
+// has no keyboard at hand: the menu's answers and a keypad while the
+// program reads a line, the keys of the picture once it is drawn. The
+// options of the command line come from the address (AddressArguments).
 'use strict';
 
 (() => {
   const statusLine = document.getElementById('status');
+  const views = document.querySelector('.views');
+  const dialogue = document.querySelector('.dialogue');
+  const pictureSection = document.querySelector('.picture');
   const again = document.getElementById('again');
   const canvas = document.getElementById('picture');
+  const note = document.getElementById('note');
+  const pictureWords = document.getElementById('picture-words');
   const save = document.getElementById('save');
+  const answers = document.getElementById('answers');
+  const keyList = document.getElementById('keys');
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  // --- Text from the address, as the program's messages show it ---------
+
+  // The length of the well-formed UTF-8 sequence at bytes[i] that encodes
+  // a code point from U+0080 up; 0 when there is none.
+  function SequenceLength(bytes, i) {
+    const at = (k) => (i + k < bytes.length ? bytes[i + k] : 0);
+    const lead = at(0);
+    let length;
+    let low = 0x80;
+    let high = 0xbf;  // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      if (lead === 0xe0) low = 0xa0;   // no overlong forms
+      if (lead === 0xed) high = 0x9f;  // no surrogates
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      if (lead === 0xf0) low = 0x90;
+      if (lead === 0xf4) high = 0x8f;  // nothing above U+10FFFF
+    } else {
+      return 0;
+    }
+    if (at(1) < low || at(1) > high) return 0;
+    for (let k = 2; k < length; ++k) if (at(k) < 0x80 || at(k) > 0xbf) return 0;
+    return length;
+  }
+
+  // `bytes` as the program's messages quote what the user gave them
+  // (SafeText, platform/terminal/quote.h): the bytes below 0x20, 0x7F, the
+  // C1 controls (U+0080 to U+009F) and every byte that begins no
+  // well-formed UTF-8 sequence as a backslash and three octal digits, a
+  // backslash as two; the rest as it is.
+  function SafeText(bytes) {
+    const octal = (byte) => '\\' + byte.toString(8).padStart(3, '0');
+    let out = '';
+    for (let i = 0; i < bytes.length;) {
+      const byte = bytes[i];
+      const n = byte >= 0x80 ? SequenceLength(bytes, i) : 0;
+      if (byte === 0x5c) {
+        out += '\\\\';
+        ++i;
+      } else if (byte >= 0x20 && byte < 0x7f) {
+        out += String.fromCharCode(byte);
+        ++i;
+      } else if (n > 0) {
+        const c1 = byte === 0xc2 && bytes[i + 1] <= 0x9f;
+        out += c1 ? octal(byte) + octal(bytes[i + 1]) : decoder.decode(bytes.subarray(i, i + n));
+        i += n;
+      } else {
+        out += octal(byte);
+        ++i;
+      }
+    }
+    return out;
+  }
+
+  // The bytes that a part of an address stands for: each %XX the byte XX,
+  // anything else its UTF-8; in a query (`form`) a + is a blank, as a form
+  // writes it.
+  function AddressBytes(text, form) {
+    if (form) text = text.replace(/\+/g, ' ');
+    const bytes = [];
+    for (let i = 0; i < text.length;) {
+      if (text[i] === '%' && /^[0-9a-f]{2}$/i.test(text.slice(i + 1, i + 3))) {
+        bytes.push(parseInt(text.slice(i + 1, i + 3), 16));
+        i += 3;
+      } else {
+        const c = String.fromCodePoint(text.codePointAt(i));
+        bytes.push(...encoder.encode(c));
+        i += c.length;
+      }
+    }
+    return Uint8Array.from(bytes);
+  }
+
+  // Texts and byte arrays one after the other, as bytes.
+  const Joined = (...parts) => Uint8Array.from(parts.flatMap((part) => [
+    ...(typeof part === 'string' ? encoder.encode(part) : part),
+  ]));
+
+  // The command line that the address gives: ?view=central&centre=1,2,3 is
+  // --view=central --centre=1,2,3; a name alone (?invert) the option
+  // alone, a name with = and nothing after it the option with an empty
+  // value (?view= is --view=, which the program refuses in its own words);
+  // a one-letter name the short option (?h: -h, ?o=x: -o x, ?o=: -o ''). Each argument is the bytes
+  // that the address stands for, as a shell would pass them, so that the
+  // program's messages quote them as they quote any other. `explore`: an
+  // option that the program reads as --explore (its long options may be
+  // shortened to any start of their names).
+  function AddressArguments(search) {
+    const args = [];
+    let explore = false;
+    for (const part of search.replace(/^\?/, '').split('&')) {
+      if (part === '') continue;
+      const at = part.indexOf('=');
+      const name = AddressBytes(at < 0 ? part : part.slice(0, at), true);
+      const value = at < 0 ? null : AddressBytes(part.slice(at + 1), true);
+      if (name.length === 1) {
+        args.push(Joined('-', name));
+        if (value !== null) args.push(value);
+      } else {
+        args.push(value === null ? Joined('--', name) : Joined('--', name, '=', value));
+        if (value === null && name.length > 0 && 'explore'.startsWith(decoder.decode(name))) explore = true;
+      }
+    }
+    return { args, explore };
+  }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     statusLine.textContent = 'This page runs the program as WebAssembly, which this browser does not support.';
     return;
   }
 
-  const term = new Terminal({ cols: 80, rows: 24, convertEol: true, screenReaderMode: true, cursorBlink: false });
-  term.open(document.getElementById('terminal'));
-  term.focus();
+  // A page opened from a file may not fetch its program: say what to do
+  // instead of "Failed to fetch".
+  if (location.protocol === 'file:') {
+    const path = location.pathname;
+    const folder = SafeText(AddressBytes(path.slice(0, path.lastIndexOf('/')) || '/', false));
+    statusLine.textContent = 'This page has to come from a web server: a browser does not let a page opened as a ' +
+      `file load its program. Serve its folder, ${folder}, for instance with "python3 -m http.server" run there, ` +
+      'and open http://localhost:8000/.';
+    return;
+  }
 
-  const encoder = new TextEncoder();
+  // 80 columns as a terminal has them, fewer where the page is too narrow.
+  const Columns = 80;
+  const FewestColumns = 20;
+  const term = new Terminal({
+    cols: Columns, rows: 24, fontSize: 13, convertEol: true, screenReaderMode: true, cursorBlink: false,
+  });
+  term.open(document.getElementById('terminal'));
+  // Tab and Shift-Tab move the page's focus, as on any page; the program
+  // reads no tab.
+  term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+  // A keyboard is at hand where the pointer is no finger: there the
+  // terminal has the focus for it; a phone keeps its keyboard out of the way.
+  const Typing = !matchMedia('(pointer: coarse)').matches;
+  if (Typing) term.focus();
+
   const ControlKeys = { '\x03': 'break', '\x04': 'end', '\x7f': 'erase', '\b': 'erase', '\x15': 'kill', '\r': 'enter' };
   // What a terminal sends for a key that is no character: arrows, Home,
   // function keys. A line has no use for them.
@@ -155,9 +296,10 @@
     }
   }
 
-  // The canvas takes keys too, as the terminal would send them.
+  // The canvas takes keys too, as the terminal would send them; Tab moves
+  // the focus on from it.
   const CanvasKeys = {
-    Enter: '\r', Backspace: '\x7f', Tab: '\t', Escape: '\x1b',
+    Enter: '\r', Backspace: '\x7f', Escape: '\x1b',
     ArrowUp: '\x1b[A', ArrowDown: '\x1b[B', ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D',
     PageUp: '\x1b[5~', PageDown: '\x1b[6~', Home: '\x1b[H', End: '\x1b[F',
   };
@@ -170,27 +312,137 @@
     return CanvasKeys[event.key] || '';
   }
 
-  function ArgumentsOf(search) {
-    const args = [];
-    for (const [name, value] of new URLSearchParams(search)) {
-      if (name.length === 1) args.push('-' + name, ...(value === '' ? [] : [value]));
-      else args.push('--' + name + (value === '' ? '' : '=' + value));
+  // --- The keys of the picture, as buttons ------------------------------
+
+  // The keys while exploring, as the program's --help lists them: each
+  // key's name (its button's), what a terminal sends for it, and what it
+  // does. A view or a key that the program gains is a row here.
+  const ExploreKeys = [
+    { name: '1', sends: '1', does: 'the isometric view' },
+    { name: '2', sends: '2', does: 'the cavalier view' },
+    { name: '3', sends: '3', does: 'the cabinet view' },
+    { name: '4', sends: '4', does: 'the central view from the current centre' },
+    { name: 'Left', sends: '\x1b[D', does: "the centre's X less 10" },
+    { name: 'Right', sends: '\x1b[C', does: "the centre's X plus 10" },
+    { name: 'Down', sends: '\x1b[B', does: "the centre's Y less 10" },
+    { name: 'Up', sends: '\x1b[A', does: "the centre's Y plus 10" },
+    { name: 'Page Down', sends: '\x1b[6~', does: "the centre's Z less 10" },
+    { name: 'Page Up', sends: '\x1b[5~', does: "the centre's Z plus 10" },
+    { name: 'h', sends: 'h', does: 'hidden edges shown, dashed or left out' },
+    { name: 'Escape', sends: '\x1b', does: 'ends exploring; so does q' },
+  ];
+  // A picture that is not explored waits for one key, any key.
+  const EndingKeys = [
+    { name: 'Enter', sends: '\r', does: 'ends the program; so does any other key' },
+  ];
+  const KeyLists = {
+    explore: { heading: 'Keys while exploring (a move shows the central view)', keys: ExploreKeys },
+    ending: { heading: 'The picture is drawn', keys: EndingKeys },
+  };
+
+  // Which buttons the page shows: the menu's answers and the keypad until
+  // the first picture, then the keys of the picture (`explore` or
+  // `ending`), none once the program has ended.
+  function ShowButtons(which) {
+    const list = KeyLists[which];
+    const holder = [answers, keyList].find((panel) => panel.contains(document.activeElement));
+    answers.hidden = which !== 'answers';
+    keyList.hidden = !list;
+    if (list && keyList.dataset.shows !== which) {
+      keyList.dataset.shows = which;
+      keyList.querySelector('h2').textContent = list.heading;
+      keyList.querySelector('ul').replaceChildren(...list.keys.map((key) => {
+        const item = document.createElement('li');
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = key.name;
+        button.dataset.sends = key.sends;
+        const words = document.createElement('span');
+        words.textContent = key.does;
+        item.append(button, words);
+        return item;
+      }));
     }
-    return args;
+    // A button that goes away leaves the focus with the picture, which
+    // takes keys as the terminal does, or once the program has ended with
+    // "Run again".
+    if (holder && (holder.hidden || !holder.contains(document.activeElement))) (which ? canvas : again).focus();
   }
 
-  // The size the canvas is shown at: a whole number of screen pixels for
-  // each of its pixels, so that lines stay crisp: the screen's density
-  // rounded, less where the page is too narrow for that, and never less
-  // than one.
+  // --- The terminal's and the canvas's sizes ----------------------------
+
+  function SideBySide() {
+    return getComputedStyle(views).getPropertyValue('--side-by-side').trim() === '1';
+  }
+
+  // Beside the picture the terminal has its 80 columns; above it, as many
+  // as the page's width holds, at least FewestColumns.
+  function FitTerminal() {
+    let columns = Columns;
+    if (!SideBySide()) {
+      const cell = term.element.querySelector('.xterm-screen').getBoundingClientRect().width / term.cols;
+      const box = getComputedStyle(document.getElementById('terminal'));
+      const padding = parseFloat(box.paddingLeft) + parseFloat(box.paddingRight);
+      if (cell > 0) columns = Math.floor((dialogue.clientWidth - padding) / cell);
+      columns = Math.max(FewestColumns, Math.min(Columns, columns));
+    }
+    if (columns !== term.cols) term.resize(columns, term.rows);
+  }
+
+  // The room below the canvas for the note and the controls, in CSS pixels,
+  // and the least height that the canvas is shown at.
+  const RoomBelow = 48;
+  const LeastShownHeight = 160;
+
+  // The size the canvas is shown at: as large as its column's width and
+  // the window's height allow (beside the terminal, from the canvas's top
+  // down; above it, the whole window, for when it is scrolled to), and no
+  // larger than one CSS pixel a pixel, rounded to whole screen pixels. A
+  // picture shown at one screen pixel a pixel or more is drawn in sharp
+  // squares; a smaller one is smoothed, so that its lines grow faint
+  // instead of breaking up.
   function FitCanvas() {
     const density = window.devicePixelRatio || 1;
-    const room = canvas.closest('.views').clientWidth * density;
-    const scale = Math.max(1, Math.min(Math.round(density), Math.floor(room / canvas.width)));
+    const top = SideBySide() ? canvas.getBoundingClientRect().top + window.scrollY : 0;
+    const height = Math.max(LeastShownHeight, window.innerHeight - top - RoomBelow);
+    const natural = Math.max(1, Math.round(density));
+    const fits = Math.min(pictureSection.clientWidth / canvas.width, height / canvas.height) * density;
+    const scale = Math.min(natural, fits);
+    canvas.classList.toggle('reduced', scale < 1);
     canvas.style.width = (canvas.width * scale) / density + 'px';
     canvas.style.height = (canvas.height * scale) / density + 'px';
   }
-  window.addEventListener('resize', FitCanvas);
+
+  function Fit() {
+    FitTerminal();
+    FitCanvas();
+  }
+  window.addEventListener('resize', Fit);
+
+  // --- The largest picture ----------------------------------------------
+
+  // The most pixels that the canvas is given: 4096 x 4096, as many as
+  // Safari on iOS lets one canvas have, the fewest of today's browsers.
+  // The page then holds some 0.35 GB more than without a picture in
+  // Chromium, exploring included, where 8192 x 8192 took 1.3 GB, and 2 GB
+  // while exploring.
+  const MostPixels = 4096 * 4096;  // the note in start() says it in words
+
+  // The size a picture of width x height is drawn at: as asked, or, where
+  // that is more than MostPixels, the largest of its shape that is not.
+  function HeldSize(width, height) {
+    if (width * height <= MostPixels) return [width, height];
+    const shrink = Math.sqrt(MostPixels / (width * height));
+    let w = Math.floor(width * shrink);
+    let h = Math.floor(height * shrink);
+    while (w * h > MostPixels) {
+      if (w * height > h * width) --w;
+      else --h;
+    }
+    return [w, h];
+  }
+
+  // --- The program ------------------------------------------------------
 
   // The compiled program, fetched once: every run after the first starts
   // from it without the network.
@@ -208,10 +460,21 @@
 
   const PageTitle = document.title;
   let pictureTitle = PageTitle;
+  const NoPicture = canvas.getAttribute('aria-label');
+
+  // The framebuffer's pixels as the canvas takes them, made once for each
+  // size: a picture while exploring reuses it.
+  let image = null;
+  const LittleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+  const Rgba = (colour) => {
+    const [r, g, b] = [colour >> 16, (colour >> 8) & 255, colour & 255];
+    return (LittleEndian ? (255 << 24) | (b << 16) | (g << 8) | r : (r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+  };
 
   // What the program's terminal layer and display driver call (io_web.cpp,
   // terminal_web.cpp, drivers/browser), for one run.
-  function PageCalls(session) {
+  function PageCalls(session, explore) {
+    let shown = false;  // a picture of this run
     return {
       terminal: {
         write(fd, bytes) { term.write(bytes); },
@@ -222,29 +485,37 @@
       },
       picture: {
         start(width, height) {
-          canvas.width = width;
-          canvas.height = height;
+          const [w, h] = HeldSize(width, height);
+          canvas.width = w;
+          canvas.height = h;
+          image = null;
+          note.hidden = w === width && h === height;
+          note.textContent = note.hidden ? '' : `The picture is drawn at ${w} x ${h} pixels, the largest of its ` +
+            `shape that this page draws (4096 x 4096 pixels' worth, which every browser's canvas holds); ` +
+            `${width} x ${height} was asked for. The program on a computer writes it to a file at that size (-o).`;
           FitCanvas();
-          return true;
+          return [w, h];
         },
-        show(pixels, width, height, ground, ink, title) {
-          // The picture's name where a window has its title.
+        show(pixels, width, height, ground, ink, title, name, description) {
+          // The picture's name where a window has its title, and in words
+          // for whoever cannot see it.
           pictureTitle = title || PageTitle;
           document.title = pictureTitle;
+          canvas.setAttribute('aria-label', name || 'The picture the program draws');
+          pictureWords.textContent = description;
           statusLine.textContent = '';
-          const image = new ImageData(width, height);
-          const rgba = image.data;
-          for (let i = 0, j = 0; i < pixels.length; ++i, j += 4) {
-            const colour = pixels[i] ? ink : ground;
-            rgba[j] = colour >> 16;
-            rgba[j + 1] = (colour >> 8) & 255;
-            rgba[j + 2] = colour & 255;
-            rgba[j + 3] = 255;
-          }
+          if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+          const rgba = new Uint32Array(image.data.buffer);
+          const [off, on] = [Rgba(ground), Rgba(ink)];
+          for (let i = 0; i < pixels.length; ++i) rgba[i] = pixels[i] ? on : off;
           // Read back for the saved picture: kept where reading is cheap.
           const context = canvas.getContext('2d', { willReadFrequently: true });
           context.putImageData(image, 0, 0);
           save.hidden = false;
+          ShowButtons(explore ? 'explore' : 'ending');
+          // Below the terminal, the first picture is brought into sight.
+          if (!shown && !SideBySide()) canvas.scrollIntoView({ block: 'nearest' });
+          shown = true;
         },
         alert(words) {
           document.title = pictureTitle + ' - ' + words;
@@ -257,13 +528,14 @@
     };
   }
 
-  // main(argc, argv) of a new instance; a promise of its exit code.
+  // main(argc, argv) of a new instance, each argument a Uint8Array; a
+  // promise of its exit code.
   function CallMain(program, args) {
     const argv = program._malloc(4 * (args.length + 1));
     args.forEach((arg, i) => {
-      const bytes = encoder.encode(arg + '\0');
-      const at = program._malloc(bytes.length);
-      program.HEAPU8.set(bytes, at);
+      const at = program._malloc(arg.length + 1);
+      program.HEAPU8.set(arg, at);
+      program.HEAPU8[at + arg.length] = 0;
       program.HEAP32[(argv >> 2) + i] = at;
     });
     program.HEAP32[(argv >> 2) + args.length] = 0;
@@ -280,11 +552,13 @@
     term.write('\x1b[?25l');  // no cursor where nothing more is read
     statusLine.textContent = 'The program ended with exit code ' + code + '.';
     again.hidden = false;
+    ShowButtons(null);
   }
 
   function Failed(error) {
     statusLine.textContent = 'The program could not run: ' + (error && error.message ? error.message : error);
     again.hidden = false;
+    ShowButtons(null);
   }
 
   let session = null;  // the run that the keys go to
@@ -292,13 +566,17 @@
   async function Run() {
     again.hidden = true;
     save.hidden = true;
+    note.hidden = true;
     statusLine.textContent = '';
     document.title = PageTitle;
+    canvas.setAttribute('aria-label', NoPicture);
+    pictureWords.textContent = '';
     term.reset();
     // Backspace at the start of a row goes back to the end of the row
     // before, so that a line that wrapped is erased as it was typed.
     term.write('\x1b[?45h');
-    term.focus();
+    if (Typing) term.focus();
+    const { args, explore } = AddressArguments(location.search);
     let program = null;
     let finished = false;
     const finish = (code) => {
@@ -318,6 +596,7 @@
       }
     });
     session = thisSession;
+    ShowButtons('answers');
     const instance = await Projections({
       instantiateWasm(imports, done) {
         Compiled()
@@ -325,13 +604,13 @@
           .catch(Failed);
         return {};
       },
-      ...PageCalls(thisSession),
+      ...PageCalls(thisSession, explore),
     });
     if (finished) return;
     program = instance;
     let code;
     try {
-      code = await CallMain(program, ['projections', ...ArgumentsOf(location.search)]);
+      code = await CallMain(program, [encoder.encode('projections'), ...args]);
     } catch (error) {
       code = ExitCode(error);
     }
@@ -347,6 +626,13 @@
     event.preventDefault();
     session.type(text);
   });
+  // A button types what its key sends, as if typed where the keys go.
+  for (const panel of [answers, keyList]) {
+    panel.addEventListener('click', (event) => {
+      const button = event.target.closest('button[data-sends]');
+      if (button && session) session.type(button.dataset.sends);
+    });
+  }
   // The PNG is made when it is asked for: a large picture takes a while.
   save.addEventListener('click', () => {
     save.href = canvas.toDataURL('image/png');
@@ -354,5 +640,6 @@
   again.addEventListener('click', () => {
     Run().catch(Failed);
   });
+  Fit();
   Run().catch(Failed);
 })();

@@ -11,11 +11,21 @@ namespace {
 
 EM_JS(bool, PageHasPicture, (), { return !!Module.picture; });
 
-EM_JS(bool, PageStartPicture, (int width, int height), { return !!Module.picture.start(width, height); });
-
-EM_JS(void, PageShowPicture, (const uint8_t* pixels, int width, int height, int ground, int ink, const char* title), {
-  Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink, UTF8ToString(title));
+EM_JS(bool, PageStartPicture, (int width, int height, int* shownWidth, int* shownHeight), {
+  const size = Module.picture.start(width, height);
+  if (!size) return false;
+  HEAP32[shownWidth >> 2] = size[0];
+  HEAP32[shownHeight >> 2] = size[1];
+  return true;
 });
+
+EM_JS(void, PageShowPicture,
+      (const uint8_t* pixels, int width, int height, int ground, int ink, const char* title, const char* name,
+       const char* description),
+      {
+        Module.picture.show(HEAPU8.subarray(pixels, pixels + width * height), width, height, ground, ink,
+                            UTF8ToString(title), UTF8ToString(name), UTF8ToString(description));
+      });
 
 EM_JS(void, PageAlert, (const char* words), { Module.picture.alert(UTF8ToString(words)); });
 
@@ -29,7 +39,7 @@ class BrowserScreen final : public DisplayScreen {
   void Show(const Drawing& picture) override {
     const Framebuffer& fb = *picture.pixels;
     PageShowPicture(fb.pixels.data(), fb.width, fb.height, invert_ ? White : Black, invert_ ? Black : White,
-                    picture.title.c_str());
+                    picture.title.c_str(), picture.name.c_str(), picture.description.c_str());
   }
 
   void Alert(const std::string& words) override { PageAlert(words.c_str()); }
@@ -56,11 +66,13 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
     failure = StartFailure{StartFailure::NotPresent, "the page has no canvas for the picture"};
     return nullptr;
   }
-  if (!PageStartPicture(request.width, request.height)) {
+  int width = 0, height = 0;
+  if (!PageStartPicture(request.width, request.height, &width, &height) || width > request.width ||
+      height > request.height || !ScreenFits(width, height)) {
     failure = StartFailure{StartFailure::Failed, "the page's canvas could not be sized"};
     return nullptr;
   }
-  fb.Resize(request.width, request.height);
+  fb.Resize(width, height);
   return std::make_unique<BrowserScreen>(request.invert);
 }
 
