@@ -593,18 +593,27 @@ TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
   const std::string old = "the picture that was there\n";
   const std::vector<std::string> others = {"big.png", "folder.png", "old.svg"};
   int killedBeforeNamed = 0;
-  for (int run = 0; run < 16; ++run) {
+  // The first runs are stopped while the bytes are written, as soon as the
+  // new file has some; that moment is short, so on a busy machine a run
+  // may miss it and end first: they go on, up to a limit, until one has
+  // been caught there. The last eight are stopped at moments spread over
+  // the whole run.
+  constexpr int WhileWritten = 8, MostWhileWritten = 48, Spread = 8;
+  int written = 0;  // runs stopped while the bytes are written
+  const auto moreWhileWritten = [&] {
+    return written < WhileWritten || (killedBeforeNamed == 0 && written < MostWhileWritten);
+  };
+  for (int run = 0; moreWhileWritten() || run < written + Spread; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::ofstream(file) << old;
     Child s;
     ASSERT_TRUE(StartPiped(s, PROJECTIONS_BINARY, args));
-    if (run < 8) {
-      // While the bytes are written: as soon as the new file has some.
-      for (int polls = 0; polls < 200000 && !Ended(s) && FileBeingWritten(s.pid, dir).empty(); ++polls) {
+    if (run == written && moreWhileWritten()) {
+      ++written;
+      while (!Ended(s) && FileBeingWritten(s.pid, dir).empty()) {
       }
     } else {
-      // At moments spread over the whole run.
-      std::this_thread::sleep_for(runTime * (run - 8) / 7);
+      std::this_thread::sleep_for(runTime * (run - written) / (Spread - 1));
     }
     const Killed k = StopAndKill(s, file, old, picture.size());
     ASSERT_TRUE(WaitEnd(s, 20000));
