@@ -483,9 +483,10 @@ std::string VersionText() { return std::string("projections ") + PROJECTIONS_VER
 
 namespace {
 
-// The widest line of --help, a terminal's 80 columns, and where an
-// option's words start.
-constexpr size_t HelpWidth = 80;
+// The widest line of --help: a terminal of 80 columns shows it whole and
+// leaves its last column free, where some terminals would wrap the line
+// end onto a line of its own. And where an option's words start.
+constexpr size_t HelpWidth = 79;
 constexpr size_t HelpIndent = 21;
 
 // An option's words in --help, filled into lines of at most HelpWidth
@@ -522,19 +523,19 @@ std::string UsageText() {
       "options a menu asks which view to draw.\n"
       "\n";
   text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet or central (or 1 to 4): no menu; central "
-                                         "without --centre asks the centre question only");
+                                         "without --centre asks only for the centre");
   text += HelpParagraph("  --centre X,Y,Z", "the centre of the central projection; implies --view central "
                                             "(--center is the same option)");
   text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
                                                "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
                                                "output, allowed only with --view (and with --centre for the "
                                                "central view)");
-  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
+  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension; -o - needs it");
   text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
                                             "); on a display: the window's size (fitted down to the screen) and "
                                             "the terminal picture's upper bound");
   text += HelpParagraph("  --invert", "dark lines on a light ground, for paper (files, the window and sixel; "
-                                      "braille draws the lines as dots either way)");
+                                      "braille and ASCII draw the lines as characters either way)");
   text += HelpParagraph("  --zoom N", "a file N times larger, 1 to " + std::to_string(LargestZoom) +
                                           ": a PNG's pixels N x N each, an SVG's or PDF's coordinates and lines "
                                           "times N");
@@ -545,8 +546,8 @@ std::string UsageText() {
   text += HelpParagraph("  --transparent", "a file without its ground: only the lines");
   text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
                                                 Listed(NamedDisplays(&DisplayDriver::helpWords)) +
-                                                " (default: a window where a window system is reachable, else the "
-                                                "terminal)");
+                                                " (default: a window where a window system is reachable, else "
+                                                "the terminal)");
   text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
                                        "then stand beside any view, for key 4");
   text += HelpParagraph("  --hidden MODE", "the edges that the solid hides from each view's eye: show (default: "
@@ -557,9 +558,9 @@ std::string UsageText() {
   text += HelpParagraph("  --list-solids", "list the solids that come with the program and exit");
   text += HelpParagraph("  --up AXIS", "which axis of the solid's file points up: y (the default) or z, as most CAD "
                                        "files have it");
+  text += HelpParagraph("  -h, --help", "show this help and exit");
+  text += HelpParagraph("  -V, --version", "show the version and exit");
   text +=
-      "  -h, --help         show this help and exit\n"
-      "  -V, --version      show the version and exit\n"
       "\n"
       "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
       "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
@@ -575,6 +576,8 @@ std::string UsageText() {
       "be (the solid could not be read, no display could start, a file could not\n"
       "be written, memory was short); 2 for a command line that cannot be run;\n"
       "106 for an answer of the wrong form in the dialogue, or the end of its\n"
-      "input; 255 after Ctrl-C.\n";
+      "input; 255 after Ctrl-C.\n"
+      "\n"
+      "Report bugs to: <" PROJECTIONS_BUG_URL ">\n";
   return text;
 }

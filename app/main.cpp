@@ -11,6 +11,11 @@
 #include "platform/terminal/terminal.h"
 #include "solids/solids.h"
 
+#if PROJECTIONS_HAVE_ICON
+// Made at build time from the isometric view (packaging/icon.cpp).
+#include "app/icon_data.inc"
+#endif
+
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
   // Blocks of a megabyte or more are mapped on their own and given back
@@ -28,8 +33,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (line.help || line.version || line.listSolids) {
-    WriteOutput(line.help ? UsageText() : line.version ? VersionText() : ShelfListing());
-    return 0;
+    // Into a full disk or a closed output, the text is lost: that is an error.
+    std::string why;
+    if (WriteWholeOutput(line.help ? UsageText() : line.version ? VersionText() : ShelfListing(), why)) return 0;
+    WriteErrorLine(ErrorSource::Program, "write error: " + why);
+    return 1;
   }
   // A PNG's or a PDF's bytes would only garble a terminal; an SVG is text.
   if (!line.output.empty() && line.format != "svg" && PathIsTerminal(line.output)) {
@@ -37,6 +45,9 @@ int main(int argc, char** argv) {
                      " to a terminal; name a file with -o\n");
     return 2;
   }
+#if PROJECTIONS_HAVE_ICON
+  SetDisplayIcons(ProgramIcons);
+#endif
   const int code = RunProgram(line);
   // The display lets go before the process ends, not inside exit(); the
   // terminal picture stays where it is.

@@ -152,7 +152,7 @@ TEST_F(Program, GraphicsThatCannotStartEndWithALineOnStandardError) {
   EXPECT_EQ(1, Run("2\n"));
   EXPECT_EQ(Clear + Menu, ConsoleTranscript());
   const std::string err = ConsoleErrorTranscript();
-  EXPECT_EQ(0u, err.find("Graphics error: "));
+  EXPECT_EQ(0u, err.find("projections: "));
   EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n'));
   EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
 }

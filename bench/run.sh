@@ -295,10 +295,11 @@ if wants window; then
 fi
 
 # --- Terminal ------------------------------------------------------------
-# The program in a tmux pane of 200 x 70 with no window system named.
+# The program in a tmux pane of 200 x 70 with no window system named, in a
+# locale of braille.
 tmux_start() {
   printf 'set -g status off\n' >"$tmp/tmux.conf"
-  env -u DISPLAY -u WAYLAND_DISPLAY tmux -u -L "$tmux_socket" -f "$tmp/tmux.conf" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 tmux -u -L "$tmux_socket" -f "$tmp/tmux.conf" \
     new-session -d -x 200 -y 70 "exec $1"
 }
 tmux_do() { tmux -u -L "$tmux_socket" "$@"; }

@@ -14,7 +14,7 @@ namespace {
 const std::string Try = "Try 'projections --help'.\n";
 const std::string Prompt = "Enter coordinates of the centre of designing: ";
 const std::string NoDisplay =
-    "Graphics error: no display found (no window system, and standard output is not a terminal)\n";
+    "projections: no display found (no window system, and standard output is not a terminal)\n";
 
 struct Case {
   std::vector<std::string> args;
@@ -25,7 +25,7 @@ struct Case {
   bool outStarts = false;
 };
 
-void RunCase(const Case& c) {
+void RunCase(const Case& c, Output output = Output::Pipe) {
   std::string joined;
   for (const std::string& a : c.args) joined += a + " ";
   SCOPED_TRACE(joined);
@@ -34,6 +34,7 @@ void RunCase(const Case& c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   PipeStart how;
   how.errorsApart = true;
+  how.output = output;
   ASSERT_TRUE(StartOnPipes(s, argv, c.input, how));
   ASSERT_TRUE(WaitEnd(s, 10000));
   ASSERT_TRUE(WIFEXITED(s.status));
@@ -53,6 +54,48 @@ TEST(CommandLineRun, HelpAndVersionGoToStandardOutput) {
       {{"-V", "--no-such-option"}, "", 0, "projections 1.0.0\n", ""},
   };
   for (const Case& c : cases) RunCase(c);
+}
+
+// The number of characters of a UTF-8 line, as a terminal's columns count them.
+size_t Columns(const std::string& line) {
+  size_t n = 0;
+  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// A terminal of 80 columns shows --help without wrapping a line, and its
+// last line says where to report bugs, the address the build was given.
+TEST(CommandLineRun, HelpFitsEightyColumnsAndEndsWithWhereToReportBugs) {
+  Child s;
+  PipeStart how;
+  how.errorsApart = true;
+  ASSERT_TRUE(StartOnPipes(s, {PROJECTIONS_BINARY, "--help"}, "", how));
+  ASSERT_TRUE(WaitEnd(s, 10000));
+  EXPECT_EQ(0, ExitCode(s));
+  ASSERT_TRUE(s.shown.ends_with("\n"));
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < s.shown.size();) {
+    const size_t end = s.shown.find('\n', at);
+    lines.push_back(s.shown.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(lines.size(), 20u) << s.shown;
+  for (const std::string& line : lines) {
+    EXPECT_LE(Columns(line), 80u) << line;
+    EXPECT_EQ(std::string::npos, line.find('\t')) << line;
+  }
+  EXPECT_EQ("", lines[lines.size() - 2]);
+  EXPECT_EQ("Report bugs to: <" PROJECTIONS_BUG_URL ">", lines.back());
+}
+
+// Output that is the whole point of the run and cannot be written is an
+// error, in the system's words, and the exit code says so.
+TEST(CommandLineRun, HelpAndVersionThatCannotBeWrittenEndWith1) {
+  for (const char* option : {"--help", "--version"}) {
+    RunCase({{option}, "", 1, "", "projections: write error: no space left on device\n"}, Output::Full);
+    RunCase({{option}, "", 1, "", "projections: write error: bad file descriptor\n"}, Output::Closed);
+    RunCase({{option}, "", 1, "", "projections: write error: broken pipe\n"}, Output::BrokenPipe);
+  }
 }
 
 TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
@@ -133,7 +176,7 @@ TEST(CommandLineRun, AViewSkipsTheMenuAndACentreItsQuestion) {
 
 TEST(CommandLineRun, ANamedDisplayThatCannotStartIsAnErrorNotAFallback) {
   RunCase({{"--display", "terminal", "--view", "1"}, "", 1, "",
-           "Graphics error: the terminal display needs standard output to be a terminal\n"});
+           "projections: the terminal display needs standard output to be a terminal\n"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ gtest_discover_tests(dialogue_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERT
 # The command line against the real binary.
 add_executable(command_line_test command_line_test.cpp)
 target_link_libraries(command_line_test PRIVATE test_support GTest::gtest GTest::gtest_main)
-target_compile_definitions(command_line_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>")
+target_compile_definitions(command_line_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
+                                                     PROJECTIONS_BUG_URL="${PROJECTIONS_BUG_URL}")
 add_dependencies(command_line_test projections)
 gtest_discover_tests(command_line_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS program)

@@ -102,11 +102,11 @@ bool IsStopLine(const std::string& text, const std::string& lineEnd) {
          text[colon] == ':' && IsHex4(text, colon + 1) && text.substr(colon + 5) == "." + lineEnd;
 }
 
-// "Graphics error: " with a reason, the line end, and on a terminal perhaps
+// "projections: " with a reason, the line end, and on a terminal perhaps
 // the echo of the key sent to end a picture wait, when the program was
 // merely slow to end by itself.
 bool IsGraphicsErrorLine(std::string text, const std::string& lineEnd) {
-  const std::string head = "Graphics error: ";
+  const std::string head = "projections: ";
   if (lineEnd == "\r\n" && text.ends_with("q")) text.pop_back();
   if (!text.starts_with(head) || !text.ends_with(lineEnd)) return false;
   const std::string reason = text.substr(head.size(), text.size() - head.size() - lineEnd.size());
@@ -127,9 +127,9 @@ TEST(OutputLines, TheStopLineHasItsExactFormAndTheGraphicsErrorAReason) {
       {true, "Runtime error 106 at 0001:0000\n", false},
       {true, "Runtime error 106 at 0001:0000.\nmore\n", false},
       {true, "Runtime error 105 at 0001:0000.\n", false},
-      {false, "Graphics error: no display found\n", true},
-      {false, "Graphics error: \n", false},
-      {false, "Graphics error: two\nlines\n", false},
+      {false, "projections: no display found\n", true},
+      {false, "projections: \n", false},
+      {false, "projections: two\nlines\n", false},
       {false, "no display found\n", false},
   };
   for (const Case& c : cases) {

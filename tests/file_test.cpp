@@ -785,21 +785,21 @@ TEST_F(FileDisplay, RefusesToStartWithWhatCannotBeWritten) {
     const char* words;
   } cases[] = {
       {"a format it does not write", Request(640, 480, "gif", false, dir + "/p.gif"), grInitFailed,
-       "Graphics error: no picture format 'gif' (png, svg or pdf)"},
+       "projections: no picture format 'gif' (png, svg or pdf)"},
       {"a format in capitals", Request(640, 480, "PNG", false, dir + "/p.png"), grInitFailed,
-       "Graphics error: no picture format 'PNG' (png, svg or pdf)"},
+       "projections: no picture format 'PNG' (png, svg or pdf)"},
       {"no file", Request(640, 480, "png", false, ""), grInitFailed,
-       "Graphics error: no file named to write the picture to"},
+       "projections: no file named to write the picture to"},
       {"too narrow", Request(160, 480, "svg", false, dir + "/p.svg"), grScreenTooSmall,
-       "Graphics error: a picture of 160 x 480 pixels is too small for the drawing"},
+       "projections: a picture of 160 x 480 pixels is too small for the drawing"},
       {"too wide for 16 bits", Request(32769, 200, "pdf", false, dir + "/p.pdf"), grInitFailed,
-       "Graphics error: a picture of 32769 x 200 pixels is larger than 16-bit coordinates reach"},
+       "projections: a picture of 32769 x 200 pixels is larger than 16-bit coordinates reach"},
       {"zoomed past 16 bits", With(Request(5000, 200, "png", false, dir + "/p.png"), 7, 0), grInitFailed,
-       "Graphics error: a picture of 5000 x 200 pixels cannot be zoomed 7 times"},
+       "projections: a picture of 5000 x 200 pixels cannot be zoomed 7 times"},
       {"zoomed 0 times", With(Request(640, 480, "svg", false, dir + "/p.svg"), 0, 0), grInitFailed,
-       "Graphics error: a picture of 640 x 480 pixels cannot be zoomed 0 times"},
+       "projections: a picture of 640 x 480 pixels cannot be zoomed 0 times"},
       {"a PNG on paper", With(Request(640, 480, "png", false, dir + "/p.png"), 1, 4), grInitFailed,
-       "Graphics error: a PNG has no size on paper"},
+       "projections: a PNG has no size on paper"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

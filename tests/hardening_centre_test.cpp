@@ -178,7 +178,7 @@ TEST(ScreenLimits, TheProgramOnTooLargeAScreenSaysSoAndEndsWith1) {
   ConsoleUseScript("1\nk");
   EXPECT_EQ(1, RunProgram());
   EXPECT_TRUE(DrawLog().empty());
-  EXPECT_EQ(0u, ConsoleErrorTranscript().find("Graphics error: the screen of 40000 x 480 pixels"));
+  EXPECT_EQ(0u, ConsoleErrorTranscript().find("projections: the screen of 40000 x 480 pixels"));
   EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
   SelectMemoryDisplay(0, 0);
 }

@@ -1,7 +1,7 @@
 // The real program ended at every point of a run: the end of input, Ctrl-C
-// and the terminal hung up at each read of the dialogue and in the key
-// wait; the terminal resized while the picture is shown; the answers on a
-// pipe. Each must end as designed, at once, and leave the terminal in the
+// and the terminal hung up at each read of the dialogue, in the wait for a
+// terminal large enough and in the key wait; the terminal resized while
+// the picture is shown; the answers on a pipe. Each must end as designed, at once, and leave the terminal in the
 // modes it had.
 #include <gtest/gtest.h>
 
@@ -141,6 +141,53 @@ TEST_P(EveryPoint, ATerminalThatGoesAwayEndsTheProgramByItsHangUp) {
 INSTANTIATE_TEST_SUITE_P(Run, EveryPoint, testing::ValuesIn(Points),
                          [](const testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
+// --- The wait for a terminal large enough -----------------------------------
+
+// A terminal too small for the picture waits to be resized: every way out
+// of that wait ends the program at once and gives the terminal back. Keys
+// other than q and Escape (Ctrl-D among them, a byte like any other
+// without line editing) leave it waiting.
+struct RoomCase {
+  const char* name;
+  const char* keys;  // typed in the wait; empty: the terminal hangs up
+  int exitCode;
+};
+
+const RoomCase RoomWays[] = {
+    {"QGivesUp", "xq", 1},
+    {"EscapeGivesUp", "\x04\x1b", 1},
+    {"CtrlCBreaks", "x\x03", 255},
+    {"AHangUpEndsIt", "", 128 + SIGHUP},
+};
+
+class WaitingForRoom : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(WaitingForRoom, EndsAsEveryWaitDoes) {
+  const RoomCase& r = GetParam();
+  Child c;
+  ASSERT_TRUE(StartOnTerminal(c, {Program}, 80, 24));
+  ASSERT_TRUE(WaitForText(c, MenuEnd, 0, Patience)) << Visible(c.shown);
+  const size_t before = c.shown.size();
+  Type(c, "3\n");
+  ASSERT_TRUE(WaitForText(c, "the picture needs 82 x 42", before, Patience)) << Visible(c.shown.substr(before));
+  ASSERT_TRUE(WaitQuiet(c, Settle, Patience));
+  if (*r.keys == '\0') {
+    HangUp(c);
+  } else {
+    Type(c, std::string(r.keys, 1));
+    EXPECT_TRUE(StaysQuiet(c, 300)) << Visible(c.shown.substr(before));
+    EXPECT_TRUE(StillRunning(c)) << "a key other than q or Escape ended the wait";
+    Type(c, r.keys + 1);
+  }
+  ASSERT_TRUE(WaitEnd(c, Patience)) << "the program went on waiting";
+  EXPECT_EQ(r.exitCode, ExitCode(c)) << DescribeEnd(c);
+  EXPECT_FALSE(HasBraille(c.shown, before));
+  if (*r.keys != '\0') ExpectModesAsBefore(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, WaitingForRoom, testing::ValuesIn(RoomWays),
+                         [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
+
 // --- The terminal resized while the picture is shown -------------------------
 
 struct ResizeCase {
@@ -246,7 +293,7 @@ TEST(EndOfInputAfterEveryByte, EndsAsTheAnswersSoFarSay) {
     } else {
       EXPECT_EQ(1, ExitCode(c)) << DescribeEnd(c);
       EXPECT_EQ(std::string::npos, c.shown.find("Runtime error")) << Visible(c.shown);
-      EXPECT_NE(std::string::npos, c.shown.find("Graphics error")) << Visible(c.shown);
+      EXPECT_NE(std::string::npos, c.shown.find("projections: ")) << Visible(c.shown);
     }
   }
 }

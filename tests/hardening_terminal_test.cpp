@@ -20,6 +20,14 @@ constexpr int Settle = 150;      // ms of quiet that tells the program waits
 const std::string MenuEnd = "Central     4";
 const std::string Prompt = "Enter coordinates of the centre of designing: ";
 const std::string Query = "\x1b[c";
+// What a terminal too small for the picture is told.
+const std::string Needs = "the picture needs 82 x 42";
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 // The modes of the key wait: those the terminal had, without line editing
 // and echo, each byte readable as soon as it is typed, and without XON/XOFF
@@ -110,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, LateReply, testing::ValuesIn(LateCases),
 // again. Started straight on its terminal (as a terminal emulator starts
 // it) there is no shell to stop for, the stop is dropped, and the modes of
 // the step must come back all the same.
-enum class Step { Menu, Asked, KeyWait };
+enum class Step { Menu, Asked, RoomWait, KeyWait };
 enum class Resume { Foreground, BackgroundThenForeground, NoShell };
 
 struct StopCase {
@@ -126,6 +134,9 @@ const StopCase StopCases[] = {
     {"WhileTheTerminalIsAskedThenFg", Step::Asked, Resume::Foreground},
     {"WhileTheTerminalIsAskedThenBgAndFg", Step::Asked, Resume::BackgroundThenForeground},
     {"WhileTheTerminalIsAskedWithoutAShell", Step::Asked, Resume::NoShell},
+    {"WaitingForRoomThenFg", Step::RoomWait, Resume::Foreground},
+    {"WaitingForRoomThenBgAndFg", Step::RoomWait, Resume::BackgroundThenForeground},
+    {"WaitingForRoomWithoutAShell", Step::RoomWait, Resume::NoShell},
     {"InTheKeyWaitThenFg", Step::KeyWait, Resume::Foreground},
     {"InTheKeyWaitThenBgAndFg", Step::KeyWait, Resume::BackgroundThenForeground},
     {"InTheKeyWaitWithoutAShell", Step::KeyWait, Resume::NoShell},
@@ -142,6 +153,11 @@ TEST_P(StoppedAndContinued, HasTheModesOfItsStepAgain) {
   how.leader = s.resume != Resume::NoShell ? Leader::Shell : Leader::Program;
   // A terminal that never answers: the program asks it for a whole second.
   if (s.step == Step::Asked) how.reply = {};
+  // Too small for the picture: the program waits for it to be resized.
+  if (s.step == Step::RoomWait) {
+    how.columns = 80;
+    how.rows = 24;
+  }
   StartAtTheMenu(c, how);
   if (HasFatalFailure()) return;
   const size_t before = c.shown.size();
@@ -149,6 +165,10 @@ TEST_P(StoppedAndContinued, HasTheModesOfItsStepAgain) {
     Type(c, "1\n");
     ASSERT_TRUE(WaitForText(c, Query, before, Patience)) << Visible(c.shown.substr(before));
     Pump(c, 100);
+  } else if (s.step == Step::RoomWait) {
+    Type(c, "1\n");
+    ASSERT_TRUE(WaitForText(c, Needs, before, Patience)) << Visible(c.shown.substr(before));
+    ASSERT_TRUE(WaitQuiet(c, Settle, Patience));
   } else if (s.step == Step::KeyWait) {
     Type(c, "1\n");
     ASSERT_TRUE(WaitForPicture(c, before, Settle, Patience)) << Visible(c.shown.substr(before));
@@ -169,6 +189,12 @@ TEST_P(StoppedAndContinued, HasTheModesOfItsStepAgain) {
   EXPECT_TRUE(ModesAre(c, s.step == Step::Menu ? c.startModes : KeyModes(c.startModes)))
       << "continued without the modes of its step";
   if (s.step == Step::Menu) Type(c, "1\n");
+  if (s.step == Step::RoomWait) {
+    // Said again once continued, for the shell may have written over it.
+    EXPECT_LE(2u, Count(c.shown.substr(before), Needs)) << Visible(c.shown.substr(before));
+    EXPECT_FALSE(HasBraille(c.shown, before));
+    Resize(c, 200, 80);
+  }
   ASSERT_TRUE(WaitForPicture(c, before, Settle, Patience)) << Visible(c.shown.substr(before));
   Type(c, "q");
   ASSERT_TRUE(WaitEnd(c, Patience)) << "one key no longer ends the wait";

@@ -96,7 +96,7 @@ if [ "$rc" -ne "$want" ]; then
   cat "$work/err"
   exit 1
 fi
-if [ "$case" = connection-lost ] && ! grep -q '^Graphics error: ' "$work/err"; then
+if [ "$case" = connection-lost ] && ! grep -q '^projections: ' "$work/err"; then
   echo "FAIL $case: no line on standard error says why it ended:"
   cat "$work/err"
   exit 1

@@ -9,6 +9,8 @@
 #   unwritable  an install beneath a regular file fails with CMake's
 #               message and a non-zero code, and makes nothing
 #   package     the Debian package: its name, fields, dependencies and files
+#   completions the shells' completions parse, offer the options and the
+#               views, and name every long option and view that --help names
 set -euo pipefail
 case_name=$1 source=$2 build=$3 version=$4
 tmp=$(mktemp -d)
@@ -19,16 +21,24 @@ fail() {
 }
 export LC_ALL=C.UTF-8 MANWIDTH=80
 
-# The files of an installation below PREFIX, with their modes, sorted.
+# The files of an installation below PREFIX, with their modes, sorted. zsh
+# looks in vendor-completions below /usr, as Debian has it, and in
+# site-functions elsewhere.
 expected_files() {
-  local prefix=$1 solid
+  local prefix=$1 solid zsh=site-functions
+  case $prefix in /usr | ./usr) zsh=vendor-completions ;; esac
   {
     printf '%s\n' \
       "755 $prefix/bin/projections" \
+      "644 $prefix/share/applications/projections.desktop" \
+      "644 $prefix/share/bash-completion/completions/projections" \
       "644 $prefix/share/doc/projections/README.md" \
       "644 $prefix/share/doc/projections/changelog.gz" \
       "644 $prefix/share/doc/projections/copyright" \
-      "644 $prefix/share/man/man1/projections.1.gz"
+      "644 $prefix/share/fish/vendor_completions.d/projections.fish" \
+      "644 $prefix/share/icons/hicolor/scalable/apps/projections.svg" \
+      "644 $prefix/share/man/man1/projections.1.gz" \
+      "644 $prefix/share/zsh/$zsh/_projections"
     # The bundled solids, for users to copy.
     for solid in "$source"/solids/shelf/*.off; do
       echo "644 $prefix/share/projections/solids/${solid##*/}"
@@ -82,7 +92,7 @@ check_manual() {
   grep -qxF ".TH \"projections\" \"1\" \"$day\" \"projections $version\"" "$page" ||
     fail "the page's title line is not dated $day and versioned $version: $(grep '^\.TH' "$page")"
 
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS EXPLORING DISPLAYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS EXPLORING DISPLAYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES BUGS; do
     grep -qx "$section" "$tmp/page.txt" || fail "the page has no section $section"
   done
   grep -qx '       -o, --output FILE' "$tmp/page.txt" || fail "the page does not describe --output"
@@ -107,7 +117,13 @@ check_manual() {
     grep -qw -- "$key" "$tmp/help.txt" || fail "the page's key '$key' is not in --help"
   done < <(page_headings "$page" EXPLORING | sed 's/, /\n/g')
   [ "$(page_headings "$page" EXPLORING | wc -l)" -ge 5 ] || fail "too few keys in the page's EXPLORING"
-  sed -n '/^Exit status/,$p' "$tmp/help.txt" | grep -oE '\b[0-9]+\b' | sort -n >"$tmp/help-codes.txt"
+  # Where to report bugs: the page's BUGS says what the last line of --help
+  # says, the address the build was given.
+  local bugs
+  bugs=$(awk '/^BUGS$/ { on = 1; next } /^[A-Z]/ { on = 0 } on && NF' "$tmp/page.txt" | sed 's/^ *//')
+  [ "$bugs" = "$(tail -n 1 "$tmp/help.txt")" ] || fail "the page's BUGS says '$bugs', --help '$(tail -n 1 "$tmp/help.txt")'"
+  [[ $bugs == "Report bugs to: <"*">" ]] || fail "the page's BUGS names no address: $bugs"
+  sed -n '/^Exit status/,/^$/p' "$tmp/help.txt" | grep -oE '\b[0-9]+\b' | sort -n >"$tmp/help-codes.txt"
   page_headings "$page" "EXIT STATUS" | sort -n >"$tmp/page-codes.txt"
   diff "$tmp/help-codes.txt" "$tmp/page-codes.txt" >&2 || fail "--help and the page's EXIT STATUS give different codes"
 }
@@ -133,6 +149,42 @@ check_installation() {
   check_gzip_header "$root$prefix/share/doc/projections/changelog.gz"
   check_copyright "$root$prefix/share/doc/projections/copyright"
   [ "$("$root$prefix/bin/projections" --version)" = "projections $version" ] || fail "the installed program's version"
+  check_stripped "$root$prefix/bin/projections"
+  check_desktop "$root$prefix"
+}
+
+# No symbols and no debug information: the installed program is stripped,
+# the build's own copy is not.
+check_stripped() {
+  # Read whole before grep looks: grep -q stops reading at its match, and
+  # under pipefail the writer it leaves behind would fail the pipe.
+  local sections
+  sections=$(readelf -SW "$1")
+  grep -qE '\.(symtab|debug_[a-z]+|comment) ' <<<"$sections" && fail "$1 is not stripped"
+  sections=$(readelf -SW "$build/projections")
+  grep -qE '\.debug_info ' <<<"$sections" || fail "the build's program has no debug information to strip"
+  return 0
+}
+
+# The desktop entry, valid to desktop-file-validate, starts the program in
+# a terminal; the icon it names is the build's SVG, a square that
+# rsvg-convert draws.
+check_desktop() {
+  local prefix=$1 entry=$1/share/applications/projections.desktop icon=$1/share/icons/hicolor/scalable/apps/projections.svg
+  local errors
+  errors=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $errors"
+  [ -z "$errors" ] || fail "desktop-file-validate $entry says: $errors"
+  grep -qx 'Exec=projections' "$entry" || fail "$entry does not start projections"
+  grep -qx 'Terminal=true' "$entry" || fail "$entry does not ask for a terminal"
+  grep -qx 'Icon=projections' "$entry" || fail "$entry does not name the icon"
+  cmp -s "$icon" "$build/projections.svg" || fail "$icon is not the build's icon"
+  local size
+  for size in "" 16 48 256; do
+    rsvg-convert ${size:+-w $size -h $size} "$icon" -o "$tmp/icon.png" || fail "rsvg-convert cannot draw $icon"
+    # The PNG's width and height, 32-bit big-endian in its IHDR chunk.
+    read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$tmp/icon.png")
+    [ "$w" = "$h" ] && [ -z "$size" -o "$w" = "$size" ] || fail "$icon drawn ${size:-at its size} is $w x $h"
+  done
 }
 
 # The copyright file carries LICENSE's holder and its whole text.
@@ -266,7 +318,88 @@ check_package() {
     fail "the packaged program does not report the package's version"
 }
 
+# The long options that --help names, one a line (--help, --view, ...).
+help_long_options() {
+  "$build/projections" --help | grep -oE '(^|[ ,(])--[a-z][a-z-]*' | sed 's/^[ ,(]//' | sort -u
+}
+
+# The names that OPTION takes, as the program lists them when it is given
+# another ("invalid view 'x': isometric, cavalier, cabinet, central, or 1
+# to 4"), one a line; numbers left out.
+option_values() {
+  "$build/projections" "$1" '?' 2>&1 | sed -n "1s/^projections: invalid [^']*'?': //p" | tr ',' ' ' | tr ' ' '\n' |
+    grep -E '^[a-z][a-z0-9]*$' | grep -vxE 'or|to' || true
+}
+
+check_completions() {
+  local bash_file=$source/packaging/completions/projections.bash zsh_file=$source/packaging/completions/_projections
+  local fish_file=$source/packaging/completions/projections.fish option value
+  bash -n "$bash_file" || fail "bash -n $bash_file"
+  head -n 1 "$zsh_file" | grep -qx '#compdef projections' || fail "$zsh_file does not begin with #compdef projections"
+  if command -v zsh >/dev/null; then zsh -n "$zsh_file" || fail "zsh -n $zsh_file"; else echo "no zsh here: $zsh_file not parsed"; fi
+  if command -v fish >/dev/null; then fish -n "$fish_file" || fail "fish -n $fish_file"; else echo "no fish here: $fish_file not parsed"; fi
+
+  # Every long option of --help, and every view, display, format, mode of
+  # hidden edges and up axis that the program takes, is in each file: an option or
+  # a name added to the program and not to the completions fails here.
+  [ "$(help_long_options | wc -l)" -ge 10 ] || fail "too few long options read from --help: $(help_long_options | xargs)"
+  local views displays
+  views=$(option_values --view)
+  displays=$(option_values --display)
+  grep -qx isometric <<<"$views" || fail "the views read from the program: $(xargs <<<"$views")"
+  grep -qx terminal <<<"$displays" || fail "the displays read from the program: $(xargs <<<"$displays")"
+  while IFS= read -r option; do
+    grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" "$bash_file" || fail "$bash_file does not complete $option"
+    grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" "$zsh_file" || fail "$zsh_file does not complete $option"
+    grep -qE -- "-l ${option#--}( |$)" "$fish_file" || fail "$fish_file does not complete $option"
+  done < <(help_long_options)
+  local file context lines
+  for option in --view --display --format --hidden --up; do
+    for value in $(option_values "$option"); do
+      for file in "$bash_file" "$zsh_file" "$fish_file"; do
+        # On the option's line; in bash, on the line after its case.
+        context=0
+        [ "$file" = "$bash_file" ] && context=1
+        lines=$(grep -A$context -E -- "(^|[^a-z-])(${option#--}|$option)[^a-z-]" "$file" || true)
+        grep -qw -- "$value" <<<"$lines" || fail "$file does not offer $value after $option"
+      done
+    done
+  done
+
+  # The solids that come with the program, by the names --solid takes.
+  local solids
+  solids=$("$build/projections" --list-solids | cut -d ' ' -f 1)
+  grep -qx cube <<<"$solids" || fail "the solids listed by the program: $(xargs <<<"$solids")"
+  for value in $solids; do
+    for file in "$bash_file" "$zsh_file" "$fish_file"; do
+      grep -qw -- "$value" "$file" || fail "$file does not offer the solid $value"
+    done
+  done
+
+  # bash offers them as it completes a line: the options after -, the
+  # views after --view, also behind an =.
+  completed() {
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _projections; printf "%s\n" "${COMPREPLY[@]}"' \
+      bash "$bash_file" "$@" | sort | xargs
+  }
+  [ "$(completed projections --vi)" = "--view" ] || fail "bash completes --vi to '$(completed projections --vi)'"
+  [ "$(completed projections --view '')" = "1 2 3 4 cabinet cavalier central isometric" ] ||
+    fail "bash completes --view to '$(completed projections --view '')'"
+  [ "$(completed projections --view = ca)" = "cabinet cavalier" ] ||
+    fail "bash completes --view=ca to '$(completed projections --view = ca)'"
+  [ "$(completed projections --display '')" = "sdl terminal window x11" ] ||
+    fail "bash completes --display to '$(completed projections --display '')'"
+  [ "$(completed projections --solid tr)" = "triangular-prism truncated-pyramid" ] ||
+    fail "bash completes --solid tr to '$(completed projections --solid tr)'"
+  # fish, where it is here, the same.
+  if command -v fish >/dev/null; then
+    [ "$(fish -c "source $fish_file; complete -C 'projections --view '" | cut -f1 | sort | xargs)" = \
+      "1 2 3 4 cabinet cavalier central isometric" ] || fail "fish does not complete the views"
+  fi
+}
+
 case $case_name in
+  completions) check_completions ;;
   manual) check_manual ;;
   layout) check_layout ;;
   unwritable) check_unwritable ;;

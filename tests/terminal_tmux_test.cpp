@@ -96,7 +96,8 @@ class TmuxTerminal : public ::testing::Test {
     // Should this test be killed before its TearDown, the server still goes
     // within two minutes; the watchdog itself goes with the pane.
     script << "(sleep 120; " << TMUX_PROGRAM << " -L " << socket_ << " kill-server) >/dev/null 2>&1 &\n"
-           << "unset DISPLAY WAYLAND_DISPLAY\n"
+           << "unset DISPLAY WAYLAND_DISPLAY LC_ALL LC_CTYPE\n"
+           << "export LANG=" << locale_ << "\n"
            << "trap : INT\n"
            << "stty -g > " << d << "/before\n"
            << PROJECTIONS_PROGRAM << "\n"
@@ -156,6 +157,7 @@ class TmuxTerminal : public ::testing::Test {
 
   std::string socket_;
   std::filesystem::path dir_;
+  std::string locale_ = "C.UTF-8";  // LANG, the only locale variable set
 };
 
 struct ChoiceCase {
@@ -208,13 +210,79 @@ TEST_F(TmuxTerminal, CtrlCInTheWaitEndsWith255AndRestoresTheTerminal) {
   EXPECT_EQ("6 69 1\n", Cursor());
 }
 
-TEST_F(TmuxTerminal, TooSmallATerminalSaysTheSizeNeeded) {
+// The program's words for a terminal too small, as a pane of 80 columns
+// shows them, broken after the colon.
+const char* const RoomNeeded = "the terminal is 80 x 24; the picture needs 82 x 42:";
+const char* const RoomHow = "enlarge the window, or write a file with -o";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Too small a terminal: what it needs is said, again after a resize that
+// is still too small, and the picture comes once the terminal holds it.
+TEST_F(TmuxTerminal, TooSmallATerminalIsWaitedForUntilItHoldsThePicture) {
   Start(80, 24);
   SendKeys("1 Enter");
+  ASSERT_TRUE(Eventually([&] { return Capture().find(RoomHow) != std::string::npos; })) << Capture();
+  EXPECT_NE(std::string::npos, Capture().find(std::string(RoomNeeded) + "\n" + RoomHow)) << Capture();
+  EXPECT_FALSE(Ended()) << Capture();
+
+  // Wide enough for the words on one line, not high enough for the picture.
+  Tmux("resize-window -t t -x 100 -y 30");
+  EXPECT_TRUE(Eventually([&] {
+    return Capture().find("\nthe terminal is 100 x 30; the picture needs 82 x 42: enlarge the window, or write a "
+                          "file with -o\n") != std::string::npos;
+  })) << Capture();
+  Tmux("resize-window -t t -x 85 -y 40");
+  EXPECT_TRUE(Eventually([&] { return Capture().find("the terminal is 85 x 40;") != std::string::npos; }))
+      << Capture();
+  EXPECT_FALSE(Ended());
+
+  Tmux("resize-window -t t -x 200 -y 70");
+  EXPECT_EQ("", AwaitPicture(Reference(Width, Height, "1\\n"), Rows - 1));
+  EXPECT_FALSE(Ended()) << "the program ended before a key";
+  SendKeys("x");
   ASSERT_TRUE(Eventually([&] { return Ended(); })) << Capture();
-  EXPECT_EQ("1\n", Status());
-  EXPECT_NE(std::string::npos, Capture().find("it needs at least 82 x 42")) << Capture();
+  EXPECT_EQ("0\n", Status());
   EXPECT_EQ(ReadFile(dir_ / "before"), ReadFile(dir_ / "after"));
+}
+
+// While it waits: q or Escape gives up, the picture not shown, with the
+// words on standard error; Ctrl-C is the break.
+TEST_F(TmuxTerminal, WaitingForRoomQOrEscapeGivesUpAndCtrlCBreaks) {
+  const struct {
+    const char* keys;
+    const char* status;
+  } cases[] = {{"q", "1\n"}, {"Escape", "1\n"}, {"C-c", "255\n"}};
+  const std::string server = socket_;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    // A server of its own for each case, the last one's gone or not.
+    socket_ = server + "-" + std::to_string(&c - cases);
+    Start(80, 24);
+    SendKeys("1 Enter");
+    ASSERT_TRUE(Eventually([&] { return Capture().find(RoomHow) != std::string::npos; })) << Capture();
+    SendKeys("x");  // no key but these ends the wait
+    EXPECT_FALSE(Eventually([&] { return Ended(); }, 0.5)) << Capture();
+    SendKeys(c.keys);
+    ASSERT_TRUE(Eventually([&] { return Ended(); })) << Capture();
+    EXPECT_EQ(c.status, Status());
+    EXPECT_EQ(ReadFile(dir_ / "before"), ReadFile(dir_ / "after"));
+    // Said once in the terminal, and for giving up once more on standard
+    // error, as one line (which the pane wraps).
+    const bool gaveUp = std::string(c.status) == "1\n";
+    const std::string shown = Tmux("capture-pane -J -p -t t");
+    if (gaveUp) {
+      EXPECT_NE(std::string::npos, shown.find("projections: the terminal is 80 x 24; the picture needs 82 x 42: "
+                                              "enlarge the window, or write a file with -o\n"))
+          << shown;
+    }
+    EXPECT_EQ(gaveUp ? 2u : 1u, Count(shown, RoomHow)) << shown;
+    Tmux("kill-server");
+  }
 }
 
 // Smaller, the picture is cut to the cells that hold it without wrapping;

@@ -147,7 +147,7 @@ for (const query of ['view=1&display=window', 'view=2&output=picture.png']) {
     const { page, problems } = await OpenPage(shared.browser);
     await page.goto(`${shared.site.url}index.html?${query}`);
     assert.equal(await AwaitStatus(page), 'The program ended with exit code 1.');
-    assert.equal(await TerminalText(page), 'Graphics error: no such graphics driver');
+    assert.equal(await TerminalText(page), 'projections: no such graphics driver');
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -161,7 +161,8 @@ for (const query of ['help', 'h']) {
     // Its end; the start has scrolled out of the terminal's 24 rows.
     const text = await TerminalText(page);
     assert.ok(text.includes('  -V, --version      show the version and exit\n'), text);
-    assert.ok(text.endsWith('in the dialogue, or the end of its input; 255 after Ctrl-C.'), text);
+    assert.ok(text.includes('in the dialogue, or the end of its\ninput; 255 after Ctrl-C.\n'), text);
+    assert.ok(text.endsWith('Report bugs to: <https://projections.invalid/bugs>'), text);
     assert.deepEqual(problems, []);
     await page.close();
   });

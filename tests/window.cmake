@@ -5,8 +5,14 @@ find_package(X11 REQUIRED)
 add_executable(window_test window_test.cpp window_reliability_test.cpp window_harness.cpp)
 target_link_libraries(window_test PRIVATE platform_graph X11::X11 GTest::gtest GTest::gtest_main)
 target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR})
+# xprop reads the window's properties; rsvg-convert draws the icon that
+# the window's is held against.
+find_program(WINDOW_TEST_XPROP xprop REQUIRED)
+find_program(WINDOW_TEST_RSVG_CONVERT rsvg-convert REQUIRED)
 target_compile_definitions(window_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
-                                               PICTURE_DUMP_BINARY="$<TARGET_FILE:picture_dump>")
+                                               PICTURE_DUMP_BINARY="$<TARGET_FILE:picture_dump>"
+                                               PROJECTIONS_ICON_SVG="${PROJECTIONS_ICON_SVG}"
+                                               XPROP="${WINDOW_TEST_XPROP}" RSVG_CONVERT="${WINDOW_TEST_RSVG_CONVERT}")
 add_dependencies(window_test projections picture_dump)
 # The suppressions matter only to sanitizer builds; the programs that the
 # tests start inherit them.

@@ -108,7 +108,7 @@ TEST_P(OddScreen, ThePictureFitsTheScreenOrTheRealCauseIsNamed) {
   if (OnSdl() && !c.sdlDraws) {
     EXPECT_EQ(1, run.Exit(10000));
     const std::string err = run.Errors();
-    EXPECT_EQ("Graphics error: the X screen at DISPLAY=" + screen.Name() + " is " + std::to_string(c.depth) +
+    EXPECT_EQ("projections: the X screen at DISPLAY=" + screen.Name() + " is " + std::to_string(c.depth) +
                   " bits deep, which SDL cannot draw on",
               err.substr(0, err.find(" (")))
         << err;
@@ -152,7 +152,7 @@ struct FailureCase {
   Server server;
   const char* display;  // appended to the server's name; "" for its own
   std::vector<std::string> env;
-  const char* words;  // the line's start, after "Graphics error: "; $ is DISPLAY's value
+  const char* words;  // the line's start, after "projections: "; $ is DISPLAY's value
   int minimumMs;
 };
 
@@ -189,7 +189,7 @@ TEST_P(UnusableWindowSystem, OneLineInTheProgramsWordsAndExitCode1) {
   const std::string err = run.Errors();
   std::string words = c.words;
   if (const size_t at = words.find('$'); at != std::string::npos) words.replace(at, 1, name);
-  EXPECT_EQ(0u, err.find("Graphics error: " + words)) << err;
+  EXPECT_EQ(0u, err.find("projections: " + words)) << err;
   EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
   ExpectNoLibraryLines(err);
 }
@@ -220,7 +220,7 @@ TEST(MuteWindowSystem, TheTerminalTakesThePictureWhereStandardOutputIsOne) {
   ASSERT_GE(terminal, 0);
   const winsize size{50, 120, 0, 0};
   ASSERT_EQ(0, ::ioctl(master, TIOCSWINSZ, &size));
-  const pid_t pid = Spawn({PROJECTIONS_BINARY}, CleanEnvironment({"DISPLAY=" + mute.Name(), "TERM=xterm"}),
+  const pid_t pid = Spawn({PROJECTIONS_BINARY}, CleanEnvironment({"DISPLAY=" + mute.Name(), "TERM=xterm", "LC_ALL=C.UTF-8"}),
                           terminal, terminal, true);
   ::close(terminal);
   ASSERT_EQ(2, ::write(master, "1\n", 2));
@@ -260,7 +260,7 @@ TEST(HostileWindowSystem, AWindowDestroyedByAnotherProgramEndsWithItsOwnWords) {
   screen.Destroy(w);
   EXPECT_EQ(1, run.Exit(10000));
   const std::string err = run.Errors();
-  EXPECT_EQ("Graphics error: the window was destroyed by another program\n", err);
+  EXPECT_EQ("projections: the window was destroyed by another program\n", err);
 }
 
 class VideoDriverSetting : public testing::TestWithParam<const char*> {};

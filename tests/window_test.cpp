@@ -8,9 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +248,78 @@ TEST_F(WindowRun, InvertedTheWindowShowsDarkLinesOnALightGround) {
   EXPECT_EQ(0, AwaitExit());
 }
 
+// What a command writes on its standard output, bytes as they come.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// The numbers of a 32-bit property as xprop prints them in decimal,
+// "NAME(TYPE)=1, 2, 3".
+std::vector<unsigned long> Cardinals(const std::string& printed) {
+  std::vector<unsigned long> numbers;
+  const size_t equals = printed.find('=');
+  if (equals == std::string::npos) return numbers;
+  std::istringstream in(printed.substr(equals + 1));
+  for (std::string item; std::getline(in, item, ',');) {
+    if (item.find_first_of("0123456789") == std::string::npos) return {};
+    numbers.push_back(std::stoul(item));
+  }
+  return numbers;
+}
+
+// As a desktop asks a window: the process that owns it, on which machine,
+// and its icon at 16, 32 and 48 pixels, the same as the installed SVG
+// icon that rsvg-convert draws at those sizes (both put on a mid grey, so
+// that the corners' transparency counts too).
+TEST_F(WindowRun, TheWindowNamesItsProcessItsMachineAndItsIcon) {
+  if (!DisplayArguments().empty()) GTEST_SKIP() << "the direct X11 window's properties";
+  LaunchWithPipe("1\n", false);
+  const Window w = AwaitWindow();
+  ASSERT_NE(0u, w);
+  const std::string xprop = std::string(XPROP) + " -display " + screen_.Name() + " -id " + std::to_string(w);
+  EXPECT_EQ("_NET_WM_PID(CARDINAL) = " + std::to_string(pid_) + "\n", Output(xprop + " _NET_WM_PID"));
+  char host[256] = {};
+  ASSERT_EQ(0, ::gethostname(host, sizeof host - 1));
+  EXPECT_EQ("WM_CLIENT_MACHINE(STRING) = \"" + std::string(host) + "\"\n", Output(xprop + " WM_CLIENT_MACHINE"));
+
+  const std::vector<unsigned long> icon =
+      Cardinals(Output(xprop + " -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON"));
+  size_t at = 0;
+  for (const int size : {16, 32, 48}) {
+    SCOPED_TRACE(size);
+    ASSERT_LE(at + 2 + static_cast<size_t>(size * size), icon.size()) << "no icon of " << size << " pixels";
+    EXPECT_EQ(static_cast<unsigned long>(size), icon[at]);
+    EXPECT_EQ(static_cast<unsigned long>(size), icon[at + 1]);
+    at += 2;
+    const std::string drawn = Output(std::string(RSVG_CONVERT) + " -w " + std::to_string(size) + " -h " +
+                                     std::to_string(size) + " -b '#808080' " + PROJECTIONS_ICON_SVG +
+                                     " | convert png:- -depth 8 gray:-");
+    ASSERT_EQ(static_cast<size_t>(size * size), drawn.size());
+    long total = 0, most = 0;
+    for (size_t i = 0; i < drawn.size(); ++i, ++at) {
+      const unsigned long argb = icon[at];
+      const long alpha = static_cast<long>(argb >> 24), grey = static_cast<long>(argb & 0xFF);
+      EXPECT_EQ(grey, static_cast<long>((argb >> 8) & 0xFF)) << "not grey";
+      const long shown = (grey * alpha + 128 * (255 - alpha) + 127) / 255;
+      const long difference = std::labs(shown - static_cast<unsigned char>(drawn[i]));
+      total += difference;
+      most = std::max(most, difference);
+    }
+    EXPECT_LE(total / (size * size), 6) << "on average per pixel";
+    EXPECT_LE(most, 64) << "at the worst pixel";
+  }
+  EXPECT_EQ(icon.size(), at) << "more than the three sizes";
+  ASSERT_TRUE(screen_.Type(w, "space"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
 // The views are drawn for the size asked for, not scaled from 640 x 480.
 TEST_F(WindowRun, TheSizeAskedForIsTheWindowsSize) {
   const Picture expected = MemoryPicture("1\n", 500, 400);
@@ -419,7 +495,7 @@ TEST(WindowStart, ADisplayThatCannotBeReachedFailsQuicklyAndSaysWhich) {
   EXPECT_EQ(0, GetMaxX());
   EXPECT_LT(elapsed, std::chrono::seconds(2));
   const std::string message = GraphErrorMsg(result);
-  EXPECT_EQ(0u, message.find("Graphics error: ")) << message;
+  EXPECT_EQ(0u, message.find("projections: ")) << message;
   EXPECT_NE(std::string::npos, message.find("DISPLAY=:31999")) << message;
 }
 

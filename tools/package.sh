@@ -21,7 +21,9 @@ deb=$build/projections_${version}_$(dpkg --print-architecture).deb
 step "lintian $deb"
 # Errors and warnings fail; the informational tags are shown. Those that
 # remain: the fortify and bind-now hardening notes (the build uses its own
-# flags, not dpkg-buildflags) and "Memery", the program's own message.
+# flags, not dpkg-buildflags), "Memery", the program's own message, and
+# "defaulH", the first bytes of "(default " of --help that the compiler
+# writes into an instruction.
 lintian --fail-on error,warning --display-info "$deb"
 
 # Removes the package, also a half-installed one.
@@ -53,6 +55,10 @@ step "apt-get install ./$(basename "$deb")"
 warnings=$(MANWIDTH=80 man --warnings projections 2>&1 >"$work/page.txt") || fail "man projections failed: $warnings"
 [ -z "$warnings" ] || fail "man --warnings projections says: $warnings"
 grep -q -- '--output FILE' "$work/page.txt" || fail "the installed page does not describe --output"
+desktop-file-validate /usr/share/applications/projections.desktop || fail "the installed desktop entry is not valid"
+[ -f /usr/share/icons/hicolor/scalable/apps/projections.svg ] || fail "no icon in /usr/share/icons/hicolor/scalable/apps"
+sections=$(readelf -SW /usr/bin/projections)
+grep -qE '\.(symtab|debug_info) ' <<<"$sections" && fail "the installed program is not stripped"
 
 step "the installed program draws"
 # A PNG: its signature, then the IHDR chunk with 640 and 480 as 32-bit
@@ -74,6 +80,10 @@ grep -q "Runtime error 106 at" "$work/dialogue.txt" || fail "a wrong answer: $(c
 
 step "apt-get purge projections"
 apt_get purge projections >/dev/null
-[ ! -e /usr/bin/projections ] && [ ! -e /usr/share/man/man1/projections.1.gz ] && [ ! -e /usr/share/doc/projections ] ||
-  fail "files of the package stayed after its removal"
+for path in /usr/bin/projections /usr/share/man/man1/projections.1.gz /usr/share/doc/projections \
+  /usr/share/applications/projections.desktop /usr/share/icons/hicolor/scalable/apps/projections.svg \
+  /usr/share/bash-completion/completions/projections /usr/share/zsh/vendor-completions/_projections \
+  /usr/share/fish/vendor_completions.d/projections.fish; do
+  [ ! -e "$path" ] || fail "$path stayed after the package's removal"
+done
 echo "package: $deb built, lintian clean, installed, run and removed"

@@ -662,16 +662,17 @@
   }
   again.addEventListener('click', Start);
 
-  // A solid's file, from the chooser or dropped on the page: the run going
-  // on is broken off (as Ctrl-C would), and the program starts again on it.
+  // A solid's file, from the chooser or dropped on the page: the program
+  // starts again on it.
   async function OpenSolid(file) {
     opened = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
-    // A break taken while the program waits ends it at once, and one
-    // before it has started, when its module is made; either way its end
-    // (finish, in Run) starts the next run.
+    // The run going on is broken off as Ctrl-C would, without its ^C: one
+    // that waits ends at once, and one not yet started when its module is
+    // made; either way its end (finish, in Run) starts the next run.
     if (session && session.live) {
       next = Start;
-      session.key('\x03');
+      session.live = false;
+      session.onBreak();
     } else {
       Start();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/numbers/numbers.h"
+#include "platform/terminal/environment.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/terminal.h"
 
@@ -29,7 +30,7 @@ bool ReadToken(std::string& token) {
 void ConsoleOpen() { TerminalOpen(); }
 
 void ClrScr() {
-  if (OutputStandsIn() || OutputIsTerminal()) WriteOutput("\x1b[H\x1b[2J");
+  if (OutputStandsIn() || (OutputIsTerminal() && !TerminalIsDumb())) WriteOutput("\x1b[H\x1b[2J");
 }
 
 void WriteLine(std::string_view text) {

@@ -28,7 +28,9 @@ void ConsoleOpen();
 
 // Clears the screen and puts the cursor at its top-left corner. Writes
 // nothing when standard output is not a terminal (nor something that stands
-// in for one: OutputStandsIn, platform/terminal/terminal.h).
+// in for one: OutputStandsIn, platform/terminal/terminal.h), or is a dumb
+// one (TerminalIsDumb, platform/terminal/environment.h), which takes no
+// escape sequence.
 void ClrScr();
 
 // Writes `text`, then a line end.

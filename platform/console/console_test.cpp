@@ -345,7 +345,7 @@ TEST(ConsoleOutput, WritesLinesWithTheirLineEndsAndTextWithout) {
   WriteLine("");
   WriteErrorLine(ErrorSource::Graphics, "none");
   EXPECT_EQ("\x1b[H\x1b[2J" "Choose one from items:\n" "Enter: \n", ConsoleTranscript());
-  EXPECT_EQ("Graphics error: none\n", ConsoleErrorTranscript());
+  EXPECT_EQ("projections: none\n", ConsoleErrorTranscript());
 }
 
 struct RuntimeErrorCase {

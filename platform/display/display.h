@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -143,6 +144,15 @@ class DisplayScreen {
   virtual bool NeedsEveryCall() const { return false; }
 };
 
+// The program's icon at one size, for a window that the desktop shows with
+// it: size x size pixels, row after row from the top, two bytes each, the
+// grey level (0 black to 255 white) and the opacity (0 transparent to 255
+// opaque), the grey not multiplied by the opacity.
+struct IconImage {
+  int size;
+  const uint8_t* pixels;
+};
+
 // What a driver can be asked for when it starts.
 struct ScreenRequest {
   int width = DefaultScreenWidth;  // the picture's size, or its upper bound
@@ -157,10 +167,11 @@ struct ScreenRequest {
   // A file whose size on paper is known: so many units of the picture a
   // millimetre (0: a size in pixels only).
   int unitsPerMillimetre = 0;
+  std::span<const IconImage> icons{};  // a window's icon, at each size it has; may be none
 };
 
 // Why a driver did not start, and its own words for it, fit to show the
-// user (no "Graphics error: " in front; the graphics layer adds that).
+// user (no "projections: " in front; the error line adds that).
 struct StartFailure {
   enum Kind {
     NotPresent,  // what the driver needs is not there

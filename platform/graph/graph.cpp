@@ -25,6 +25,7 @@ struct DriverEntry {
 struct Graph {
   std::vector<const DisplayDriver*> added;
   ScreenRequest request;
+  std::span<const IconImage> icons;
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
@@ -154,7 +155,15 @@ void PrepareGraph(int16_t driver) {
   }
 }
 
-void SetScreenRequest(const ScreenRequest& request) { graph.request = request; }
+void SetScreenRequest(const ScreenRequest& request) {
+  graph.request = request;
+  graph.request.icons = graph.icons;
+}
+
+void SetDisplayIcons(std::span<const IconImage> icons) {
+  graph.icons = icons;
+  graph.request.icons = icons;
+}
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
   CloseGraph();

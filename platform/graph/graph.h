@@ -60,6 +60,11 @@ int16_t DriverNumber(std::string_view name);
 // number. `driver` must live while graphics may run.
 int16_t AddDisplayDriver(const DisplayDriver& driver);
 
+// The icon that windows show for the program from the next InitGraph on
+// (ScreenRequest::icons), whatever SetScreenRequest asks; none at first.
+// The images must live while graphics may run.
+void SetDisplayIcons(std::span<const IconImage> icons);
+
 // What the next InitGraph asks of the driver it starts: the screen's size
 // (or its upper bound), the colours, the file to write. The default asks for
 // 640 x 480, light lines on a dark ground.

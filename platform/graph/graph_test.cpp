@@ -791,8 +791,8 @@ TEST(WindowDriverChoice, WithNoWindowSystemTheFirstWindowDriverSaysWhy) {
     const char* display;
     const char* words;
   } cases[] = {
-      {nullptr, "Graphics error: no X display is named (DISPLAY is not set)"},
-      {":0.-1", "Graphics error: DISPLAY=:0.-1 names no X display (a display is named like :0 or :0.0)"},
+      {nullptr, "projections: no X display is named (DISPLAY is not set)"},
+      {":0.-1", "projections: DISPLAY=:0.-1 names no X display (a display is named like :0 or :0.0)"},
   };
   for (const Case& c : cases) {
     if (c.display)

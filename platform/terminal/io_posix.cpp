@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/terminal/system.h"
 #include "platform/terminal/terminal.h"
 
-void WriteAll(int fd, const char* data, size_t size) {
+int WriteAllOrError(int fd, const char* data, size_t size) {
+  // Safe in a signal handler: errno is the caller's again on the way out.
+  const int savedErrno = errno;
+  int error = 0;
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n > 0) {
@@ -22,9 +27,17 @@ void WriteAll(int fd, const char* data, size_t size) {
       struct pollfd out = {fd, POLLOUT, 0};
       if (::poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    return;  // a closed or broken output: nothing more can be shown
+    // A closed, broken or full output: nothing more can be shown.
+    error = n < 0 ? errno : EIO;
+    break;
   }
+  errno = savedErrno;
+  return error;
 }
+
+void WriteAll(int fd, const char* data, size_t size) { WriteAllOrError(fd, data, size); }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
 
 size_t ReadStandardInput(char* buffer, size_t size) {
   for (;;) {

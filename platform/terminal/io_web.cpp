@@ -11,6 +11,8 @@
 // runs; nothing else of the program's runs meanwhile.
 #include <emscripten/emscripten.h>
 
+#include <string>
+
 #include "platform/terminal/system.h"
 #include "platform/terminal/terminal.h"
 
@@ -57,6 +59,16 @@ bool OtherFilesExist() { return false; }
 void WriteAll(int fd, const char* data, size_t size) {
   if (size > 0) PageWrite(fd, data, size);
 }
+
+// The page's terminal takes everything.
+int WriteAllOrError(int fd, const char* data, size_t size) {
+  WriteAll(fd, data, size);
+  return 0;
+}
+
+// Nothing here fails with an error number: the C library's table of their
+// words would only weigh on the page.
+std::string SystemErrorText(int error) { return "error " + std::to_string(error); }
 
 size_t ReadStandardInput(char* buffer, size_t size) {
   return PageRead(buffer, size);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 inline constexpr int StandardOutput = 1;
 inline constexpr int StandardError = 2;
@@ -13,6 +14,14 @@ inline constexpr int StandardError = 2;
 // non-blocking. A closed or broken output ends it quietly. Safe in a
 // signal handler.
 void WriteAll(int fd, const char* data, size_t size);
+
+// The same, saying how it went: 0 when every byte was written, else the
+// system's error number (errno) that stopped it.
+int WriteAllOrError(int fd, const char* data, size_t size);
+
+// The system's words for an error number (errno), as it says them: "No
+// space left on device".
+std::string SystemErrorText(int error);
 
 // Reads at most `size` bytes of standard input, waiting until there are
 // some, also where the input is non-blocking. The count; 0 at the end of

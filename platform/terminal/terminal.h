@@ -79,6 +79,14 @@ bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight);
 void WriteOutput(std::string_view bytes);
 void WriteErrorOutput(std::string_view bytes);
 
+// The same for output that is the whole point of the run (--help,
+// --version), where a write that fails is an error: true when every byte
+// reached standard output; else false, with `why` the system's words for
+// what stopped it, as the program's messages write them ("no space left on
+// device", "broken pipe"; "bad file descriptor" for a standard output that
+// was closed when the program started).
+bool WriteWholeOutput(std::string_view bytes, std::string& why);
+
 // What may take the place of both outputs (a test's transcript): the one
 // output routine hands it what it is given, with `error` true for what goes
 // to standard error. Null, the default, writes to the outputs themselves.
@@ -89,13 +97,14 @@ bool OutputStandsIn();
 
 // Who an error line speaks for, which its words follow: the program
 // itself, its command line (the same, and a pointer to --help after it),
-// or its graphics, drivers included.
+// or its graphics, drivers included. Every line begins with the program's
+// name, as users and scripts look for it.
 enum class ErrorSource { Program, CommandLine, Graphics };
 
 // The text of an error line, without its line end:
 //   Program      "projections: WORDS"
 //   CommandLine  "projections: WORDS", a line end, "Try 'projections --help'."
-//   Graphics     "Graphics error: WORDS"
+//   Graphics     "projections: WORDS"
 std::string ErrorText(ErrorSource source, std::string_view words);
 
 // The one way an error line reaches the user: ErrorText and its line end,

@@ -275,11 +275,13 @@ std::vector<std::string> PlainEnvironment(const std::vector<std::string>& extra)
   for (char** e = environ; *e; ++e) {
     const std::string_view v = *e;
     if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("TERM=") ||
-        v.starts_with("TMUX=") || v.starts_with("STY=") || v.starts_with("COLUMNS=") || v.starts_with("LINES="))
+        v.starts_with("TMUX=") || v.starts_with("STY=") || v.starts_with("COLUMNS=") || v.starts_with("LINES=") ||
+        v.starts_with("LC_ALL=") || v.starts_with("LC_CTYPE=") || v.starts_with("LANG="))
       continue;
     env.emplace_back(v);
   }
   env.emplace_back("TERM=xterm");
+  env.emplace_back("LANG=C.UTF-8");
   for (const std::string& e : extra) {
     const std::string name = e.substr(0, e.find('=') + 1);
     std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });

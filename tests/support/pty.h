@@ -31,8 +31,9 @@ struct ReplyPart {
 };
 
 // This process's environment without a window system, a terminal
-// multiplexer or a terminal size in it, with TERM=xterm; then `extra`,
-// whose names replace any of those.
+// multiplexer, a terminal size or a locale in it, with TERM=xterm and
+// LANG=C.UTF-8 (a terminal that shows braille); then `extra`, whose names
+// replace any of those.
 std::vector<std::string> PlainEnvironment(const std::vector<std::string>& extra = {});
 
 // Who leads the session of the terminal that the child runs on.

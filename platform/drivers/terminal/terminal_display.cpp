@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drivers/terminal/braille.h"
 #include "platform/drivers/terminal/sixel.h"
 #include "platform/terminal/environment.h"
 #include "platform/terminal/input.h"
+#include "platform/terminal/keys.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -22,7 +24,8 @@ constexpr std::string_view HideCursor = "\x1b[?25l";
 // What every way out writes: colours back to the terminal's own, the cursor
 // shown again.
 constexpr std::string_view RestoreText = "\x1b[m\x1b[?25h";
-constexpr std::string_view BrailleColours = "\x1b[97;40m";
+// The text pictures' colours: white on black, as the window shows them.
+constexpr std::string_view TextColours = "\x1b[97;40m";
 constexpr int AnswerLimitMs = 1000;
 // Once the picture is up, how long bytes that may be a key of their own (an
 // Esc, or ESC [) wait for more before they count as typed; and, at the end,
@@ -105,12 +108,140 @@ void AwaitLateReply(LateReply& late) {
   }
 }
 
-enum class Form { Braille, Sixel };
+// A sixel image, or text: braille, or ASCII where the locale's character
+// set has no braille or the terminal is dumb.
+enum class Form { Braille, Ascii, Sixel };
+
+// What the terminal can show, as found when the display starts.
+struct Abilities {
+  bool dumb = false;         // it takes no escape sequence
+  bool sixel = false;        // it said that it shows sixel images
+  Form text = Form::Braille;  // its form of text pictures
+  CellSize cell;             // its cells in pixels, where it told them
+};
+
+// The screen for a terminal of `columns` x `rows` cells whose text area is
+// pixelWidth x pixelHeight pixels (0 where unknown: then its cells' size
+// as told at the start): a sixel image where the terminal shows one that
+// fits, else text. False when neither fits.
+bool ChooseScreen(const Abilities& t, const ScreenRequest& request, int columns, int rows, int pixelWidth,
+                  int pixelHeight, Form& form, int& width, int& height) {
+  if (pixelWidth == 0) pixelWidth = columns * t.cell.width;
+  if (pixelHeight == 0) pixelHeight = rows * t.cell.height;
+  if (t.sixel && SixelMode(columns, rows, pixelWidth, pixelHeight, width, height, request.width, request.height)) {
+    form = Form::Sixel;
+    return true;
+  }
+  form = t.text;
+  return BrailleMode(columns, rows, width, height, request.width, request.height);
+}
+
+// What a terminal too small for the picture is told, and how to go on.
+std::string RoomWords(int columns, int rows) {
+  const TerminalCells need = SmallestTerminal();
+  return "the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + "; the picture needs " +
+         std::to_string(need.columns) + " x " + std::to_string(need.rows) +
+         ": enlarge the window, or write a file with -o";
+}
+
+// `words` as lines of the terminal, none reaching its last column (where
+// a terminal would wrap it mid-word), each with its line end: broken after
+// a colon where what follows it does not fit behind it, else at blanks.
+std::string TerminalLines(std::string_view words, int columns) {
+  const size_t width = columns > 1 ? static_cast<size_t>(columns - 1) : 1;
+  std::string text, line;
+  while (!words.empty()) {
+    // The next clause: up to and with a colon and its blank, or the rest.
+    const size_t colon = words.find(": ");
+    std::string_view clause = words.substr(0, colon == std::string_view::npos ? words.size() : colon + 1);
+    words.remove_prefix(std::min(words.size(), clause.size() + 1));
+    if (!line.empty() && line.size() + 1 + clause.size() > width) {
+      text += line + "\r\n";
+      line.clear();
+    }
+    while (!clause.empty()) {
+      const size_t space = clause.find(' ');
+      const std::string_view word = clause.substr(0, space);
+      clause = space == std::string_view::npos ? std::string_view() : clause.substr(space + 1);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        text += line + "\r\n";
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + std::string(word);
+    }
+  }
+  return text + line + "\r\n";
+}
+
+enum class Room { Made, GivenUp, Ended };
+
+// On a terminal too small for the picture: says so in the terminal, and
+// waits for it to be resized (SIGWINCH), saying it again after every
+// change that still leaves it too small, until it holds the picture
+// (Made, with the terminal's new size and the screen chosen for it), q or
+// Escape gives up (GivenUp) or the input ends (Ended). The terminal is in
+// Keys mode, so that a key counts at once; Ctrl-C is the break request and
+// a hang-up ends the process by its signal, as everywhere.
+Room WaitForRoom(const Abilities& t, const ScreenRequest& request, LateReply& late, int& columns, int& rows,
+                 Form& form, int& width, int& height) {
+  const int changes = TerminalChanges();
+  if (changes < 0) return Room::Ended;  // no resize can reach us
+  // A resize that came before the watch began is seen here.
+  {
+    int pixelWidth = 0, pixelHeight = 0;
+    if (TerminalSize(columns, rows, pixelWidth, pixelHeight) &&
+        ChooseScreen(t, request, columns, rows, pixelWidth, pixelHeight, form, width, height))
+      return Room::Made;
+  }
+  WriteOutput(TerminalLines(RoomWords(columns, rows), columns));
+  // The keys that came: q and Escape give up, the others are not for now.
+  auto takeKeys = [](std::optional<Room>& end) {
+    std::vector<int> keys;
+    if (ReadTerminalKeys(keys) == TerminalInput::Ended) end = Room::Ended;
+    for (int key : keys)
+      if (key == 'q' || key == KeyEscape) end = Room::GivenUp;
+  };
+  std::optional<Room> end;
+  for (;;) {
+    if (end) return *end;
+    // Keys typed while the terminal was asked, and sorted from its reply.
+    if (InputBuffered()) {
+      takeKeys(end);
+      continue;
+    }
+    struct pollfd fds[2] = {{changes, POLLIN, 0}, {InputDescriptor(), POLLIN, 0}};
+    const bool keyOrReply = late.outstanding && MayBeAKey(late.begun);
+    const int ready = ::poll(fds, 2, keyOrReply ? KeyOrReplyMs : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Room::Ended;
+    if (ready == 0) {  // nothing followed: it was a key
+      KeepInput(late.begun);
+      late.begun.clear();
+      continue;
+    }
+    if (fds[0].revents & POLLIN) {
+      DrainTerminalChanges();
+      int pixelWidth = 0, pixelHeight = 0;
+      if (!TerminalSize(columns, rows, pixelWidth, pixelHeight)) columns = rows = 0;
+      if (ChooseScreen(t, request, columns, rows, pixelWidth, pixelHeight, form, width, height)) return Room::Made;
+      WriteOutput(TerminalLines(RoomWords(columns, rows), columns));
+    }
+    if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+    if (!late.outstanding) {
+      takeKeys(end);
+      continue;
+    }
+    char buffer[256];
+    const size_t n = ReadInput(buffer, sizeof buffer);
+    if (n == 0) return Room::Ended;
+    SortLate(late, std::string_view(buffer, n));
+  }
+}
 
 class TerminalScreen final : public DisplayScreen {
  public:
-  TerminalScreen(Form form, CellSize cell, bool invert, LateReply late)
-      : form_(form), cell_(cell), invert_(invert), late_(std::move(late)) {}
+  TerminalScreen(Form form, bool dumb, CellSize cell, bool invert, LateReply late)
+      : form_(form), dumb_(dumb), cell_(cell), invert_(invert), late_(std::move(late)) {}
 
   ~TerminalScreen() override {
     AwaitLateReply(late_);
@@ -119,6 +250,18 @@ class TerminalScreen final : public DisplayScreen {
 
   void Show(const Drawing& picture) override {
     picture_ = picture;
+    if (dumb_) {
+      // Once, where the cursor is, as plain lines of text like the
+      // dialogue's, without the blanks at their ends.
+      const Framebuffer& fb = *picture.pixels;
+      std::string text = EncodeAscii(fb, fb.width, fb.height) + "\r\n", plain;
+      for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        plain += std::string(line.substr(0, line.find_last_not_of(' ') + 1)) + "\n";
+      }
+      WriteOutput(plain);
+      return;
+    }
     DrainTerminalChanges();  // a resize before the picture needs no second one
     Write(false);
   }
@@ -133,7 +276,8 @@ class TerminalScreen final : public DisplayScreen {
         if (const std::optional<WaitResult> key = ReadKey()) return *key;
         continue;
       }
-      struct pollfd fds[2] = {{InputDescriptor(), POLLIN, 0}, {TerminalChanges(), POLLIN, 0}};
+      // A dumb terminal's picture is not written again: no change is watched.
+      struct pollfd fds[2] = {{InputDescriptor(), POLLIN, 0}, {dumb_ ? -1 : TerminalChanges(), POLLIN, 0}};
       const bool keyOrReply = late_.outstanding && MayBeAKey(late_.begun);
       const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, keyOrReply ? KeyOrReplyMs : -1);
       if (ready < 0 && errno == EINTR) continue;
@@ -199,16 +343,17 @@ class TerminalScreen final : public DisplayScreen {
       const int textRows = cell.height > 0 ? (height + cell.height - 1) / cell.height : 0;
       out += "\x1b[" + std::to_string(textRows + 1) + ";1H";
     } else {
-      out += BrailleColours;
-      out += EncodeBraille(fb, columns - 1, rows - 1);
+      out += TextColours;
+      out += form_ == Form::Ascii ? EncodeAscii(fb, columns - 1, rows - 1) : EncodeBraille(fb, columns - 1, rows - 1);
       out += "\x1b[m\r\n";
     }
     WriteOutput(out);
   }
 
   Form form_;
+  bool dumb_;  // no escape sequences, and the picture written once
   CellSize cell_;  // of the sixel image, as the terminal told it at the start
-  bool invert_;    // sixel only: braille draws its dots in the terminal's own colours
+  bool invert_;    // sixel only: text is drawn white on black either way
   Drawing picture_;
   LateReply late_;
 };
@@ -220,23 +365,25 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
     failure = StartFailure{StartFailure::NotPresent, "the terminal display needs standard output to be a terminal"};
     return nullptr;
   }
-  if (TerminalIsDumb()) {
-    failure = StartFailure{StartFailure::NotPresent, "the terminal (TERM=dumb) cannot show a picture"};
-    return nullptr;
-  }
+  Abilities t;
+  t.dumb = TerminalIsDumb();
+  t.text = t.dumb || !LocaleIsUtf8() ? Form::Ascii : Form::Braille;
   int columns = 0, rows = 0, pixelWidth = 0, pixelHeight = 0;
   if (!TerminalSize(columns, rows, pixelWidth, pixelHeight)) {
-    failure = StartFailure{StartFailure::Failed, "the terminal does not tell its size"};
+    // Nothing would tell when it has a size: it is not waited for.
+    const TerminalCells need = SmallestTerminal();
+    failure = StartFailure{StartFailure::Failed, "the terminal is 0 x 0 (it tells no size); the picture needs " +
+                                                     std::to_string(need.columns) + " x " + std::to_string(need.rows) +
+                                                     ": set its size with stty, or write a file with -o"};
     return nullptr;
   }
   // Keys neither echoed nor held back until Enter: a key that comes while
   // the picture is up must not spoil it, nor wait for a line end, and the
   // terminal's answers must neither show nor wait either.
   const InputMode before = SetInputMode(InputMode::Keys);
-  int width = 0, height = 0;
-  Form form = Form::Braille;
   LateReply late;
-  if (InputIsTerminal() && !InsideMultiplexer()) {
+  // A dumb terminal is asked nothing: a question is an escape sequence.
+  if (!t.dumb && InputIsTerminal() && !InsideMultiplexer()) {
     TerminalAnswer answer = AskTerminal(pixelWidth == 0 || pixelHeight == 0);
     if (answer.complete)
       answer.typed += answer.rest;
@@ -248,29 +395,33 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
         pixelWidth = answer.pixelWidth;
         pixelHeight = answer.pixelHeight;
       }
-      if (answer.sixel && SixelMode(columns, rows, pixelWidth, pixelHeight, width, height, request.width,
-                                    request.height))
-        form = Form::Sixel;
+      t.sixel = answer.sixel;
     }
   }
-  if (form == Form::Braille) {
-    std::string why;
-    if (!BrailleMode(columns, rows, width, height, why, request.width, request.height)) {
+  t.cell = SixelCellSize(columns, rows, pixelWidth, pixelHeight);
+  Form form = t.text;
+  int width = 0, height = 0;
+  if (!ChooseScreen(t, request, columns, rows, pixelWidth, pixelHeight, form, width, height)) {
+    // A dumb terminal cannot be told more than once where the picture
+    // would go, so it is not waited on either.
+    const Room room = t.dumb ? Room::Ended : WaitForRoom(t, request, late, columns, rows, form, width, height);
+    if (room != Room::Made) {
       AwaitLateReply(late);
       SetInputMode(before);
-      failure = StartFailure{StartFailure::TooSmall, why};
+      failure = StartFailure{StartFailure::TooSmall, RoomWords(columns, rows)};
       return nullptr;
     }
   }
   fb.Resize(width, height);
-  TerminalChanges();  // from now on a resize or a continue redraws
-  SetTerminalRestoreText(RestoreText);
-  // The dialogue is scrolled up off the screen, into the scrollback, and
-  // the picture starts at the top.
-  WriteOutput(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" +
-              std::string(static_cast<size_t>(rows), '\n') + "\x1b[H");
-  return std::make_unique<TerminalScreen>(form, SixelCellSize(columns, rows, pixelWidth, pixelHeight),
-                                          request.invert, std::move(late));
+  if (!t.dumb) {
+    TerminalChanges();  // from now on a resize or a continue redraws
+    SetTerminalRestoreText(RestoreText);
+    // The dialogue is scrolled up off the screen, into the scrollback, and
+    // the picture starts at the top.
+    WriteOutput(std::string(HideCursor) + "\x1b[" + std::to_string(rows) + ";1H" +
+                std::string(static_cast<size_t>(rows), '\n') + "\x1b[H");
+  }
+  return std::make_unique<TerminalScreen>(form, t.dumb, t.cell, request.invert, std::move(late));
 }
 
 }  // namespace

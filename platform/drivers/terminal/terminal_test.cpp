@@ -82,19 +82,16 @@ const BrailleModeCase brailleModes[] = {
 TEST(TerminalMode, BrailleOnePixelPerDotWithoutLastRowAndColumn) {
   for (const auto& c : brailleModes) {
     int w = -1, h = -1;
-    std::string error;
-    EXPECT_EQ(c.fits, BrailleMode(c.columns, c.rows, w, h, error)) << c.columns << " x " << c.rows;
+    EXPECT_EQ(c.fits, BrailleMode(c.columns, c.rows, w, h)) << c.columns << " x " << c.rows;
     EXPECT_EQ(c.width, w) << c.columns << " x " << c.rows;
     EXPECT_EQ(c.height, h) << c.columns << " x " << c.rows;
-    EXPECT_EQ(c.fits, error.empty()) << error;
   }
 }
 
-TEST(TerminalMode, TooSmallSaysTheSizeNeeded) {
-  int w, h;
-  std::string error;
-  ASSERT_FALSE(BrailleMode(80, 24, w, h, error));
-  EXPECT_EQ("the terminal of 80 x 24 characters is too small for the drawing; it needs at least 82 x 42", error);
+TEST(TerminalMode, TheSmallestTerminalIs82x42) {
+  const TerminalCells need = SmallestTerminal();
+  EXPECT_EQ(82, need.columns);
+  EXPECT_EQ(42, need.rows);
 }
 
 struct SixelModeCase {
@@ -199,6 +196,91 @@ TEST(Braille, CutToTheCellsAskedFor) {
     std::string error;
     ASSERT_TRUE(terminal_decode::PixelsFromBraille(lines, w, h, decoded, error)) << error;
     EXPECT_EQ("", FirstDifference(PixelsOf(fb, w, h), decoded)) << c.columns << " x " << c.rows;
+  }
+}
+
+// --- ASCII ------------------------------------------------------------------
+
+// A cell's dots drawn as four rows of two, '#' for a dot, and the
+// character the rules of AsciiOfDots give it, worked by hand.
+struct AsciiCase {
+  const char* rows[4];
+  char expected;
+};
+
+const AsciiCase asciiCells[] = {
+    {{"..", "..", "..", ".."}, ' '},
+    {{"#.", "..", "..", ".."}, '\''},  // one dot, top
+    {{"..", ".#", "..", ".."}, '\''},
+    {{"..", "..", "#.", ".."}, '.'},  // one dot, bottom
+    {{"..", "..", "..", ".#"}, '.'},
+    {{"##", "..", "..", ".."}, '-'},  // a flat line high in the cell
+    {{"..", "..", "##", ".."}, '-'},
+    {{"..", "..", "..", "##"}, '_'},  // on the bottom row
+    {{"#.", "#.", "#.", "#."}, '|'},  // steep lines, in one column
+    {{"..", ".#", ".#", ".."}, '|'},
+    {{"#.", ".#", "..", ".."}, '\\'},  // falling to the right
+    {{"#.", "#.", ".#", ".#"}, '\\'},
+    {{"#.", "#.", "#.", ".#"}, '\\'},
+    {{"..", "..", ".#", "#."}, '/'},  // rising to the right
+    {{".#", ".#", "#.", "#."}, '/'},
+    {{"##", "#.", "#.", "#."}, '+'},  // a corner
+    {{".#", "##", ".#", ".#"}, '+'},  // a crossing
+    {{"..", "#.", "##", ".."}, '+'},
+    {{"#.", ".#", "#.", ".."}, '+'},  // a bend, as high on both sides
+    {{"##", "##", "##", ".."}, '#'},  // six dots
+    {{"##", "##", "##", "##"}, '#'},
+};
+
+unsigned PatternOf(const AsciiCase& c) {
+  Framebuffer fb;
+  fb.Resize(2, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) fb.pixels[static_cast<size_t>(y * 2 + x)] = c.rows[y][x] == '#';
+  return CellPattern(fb, 0, 0);
+}
+
+TEST(Ascii, EachCellIsTheCharacterOfItsDots) {
+  for (const auto& c : asciiCells) {
+    SCOPED_TRACE(std::string(c.rows[0]) + "/" + c.rows[1] + "/" + c.rows[2] + "/" + c.rows[3]);
+    EXPECT_EQ(c.expected, AsciiOfDots(PatternOf(c)));
+  }
+}
+
+// A box of 14 x 12 pixels, its top side on the top row of its cells and
+// its bottom side on the bottom row: the corners meet as '+', the sides run
+// as '-', '_' and '|'.
+TEST(Ascii, ABoxReadsAsABox) {
+  Framebuffer fb;
+  fb.Resize(14, 12);
+  for (int x = 0; x < 14; ++x) fb.pixels[static_cast<size_t>(x)] = fb.pixels[static_cast<size_t>(11 * 14 + x)] = 1;
+  for (int y = 0; y < 12; ++y) fb.pixels[static_cast<size_t>(y * 14)] = fb.pixels[static_cast<size_t>(y * 14 + 13)] = 1;
+  EXPECT_EQ("+-----+\r\n"
+            "|     |\r\n"
+            "+_____+",
+            EncodeAscii(fb, 100, 100));
+}
+
+// The same grid as braille, cell for cell, blank exactly where braille is,
+// and nothing but ASCII.
+TEST(Ascii, TheGridOfTheBraillePicture) {
+  for (const auto& s : roundTripSizes) {
+    const Framebuffer fb = Speckled(s.width, s.height);
+    const auto braille = BrailleLines(EncodeBraille(fb, 1000, 1000));
+    const std::string text = EncodeAscii(fb, 1000, 1000);
+    for (unsigned char c : text) EXPECT_LT(c, 0x80u);
+    const auto ascii = BrailleLines(text);
+    ASSERT_EQ(braille.size(), ascii.size()) << s.width << " x " << s.height;
+    for (size_t r = 0; r < braille.size(); ++r) {
+      ASSERT_EQ(braille[r].size(), ascii[r].size());
+      for (size_t c = 0; c < braille[r].size(); ++c)
+        EXPECT_EQ(braille[r][c] == U' ', ascii[r][c] == U' ') << "cell " << c << ", " << r;
+    }
+  }
+  for (const auto& c : crops) {
+    const Framebuffer fb = Speckled(21, 19);
+    EXPECT_EQ(BrailleLines(EncodeBraille(fb, c.columns, c.rows)).size(),
+              BrailleLines(EncodeAscii(fb, c.columns, c.rows)).size());
   }
 }
 

@@ -12,6 +12,11 @@
 // screen's density, cut down to the usable part of a smaller screen, and
 // keeps the picture in proportion when resized (platform/display/paint.h).
 //
+// The window tells the desktop who it is, as desktops expect of it: its
+// class and title, the process and machine it belongs to (_NET_WM_PID,
+// WM_CLIENT_MACHINE) and the program's icon at each size it is asked to
+// show (_NET_WM_ICON, from ScreenRequest::icons).
+//
 // Present when DISPLAY is set. Keys count from the window (the keysym of a
 // KeyPress; no input method) and from the terminal, both waited for in one
 // poll() on the X connection and standard input; Ctrl-C in the window is

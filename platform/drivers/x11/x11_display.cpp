@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,9 @@ constexpr size_t BandBytes = 16 * 1024;
 constexpr size_t PutImageHeaderBytes = 24;
 constexpr size_t FillHeaderBytes = 12;
 
-enum Atom { WmProtocols, WmDeleteWindow, NetWmName, Utf8String, NetWorkarea, AtomCount };
+enum Atom { WmProtocols, WmDeleteWindow, NetWmName, Utf8String, NetWmPid, NetWmIcon, NetWorkarea, AtomCount };
 constexpr const char* AtomNames[AtomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
-                                              "_NET_WORKAREA"};
+                                              "_NET_WM_PID",  "_NET_WM_ICON",     "_NET_WORKAREA"};
 
 // The requests that paint the picture: a server short of memory for a
 // large window's pixmap refuses them, and the window then shows its ground
@@ -437,13 +438,42 @@ void SetProperty(const X11Link& link, xcb_window_t window, xcb_atom_t property, 
   link.x->change_property(link.c, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
 }
 
-void Describe(const X11Link& link, const Window& window) {
+// The icon as _NET_WM_ICON has it: for each size its width and height, then
+// its pixels as 32-bit ARGB, row after row.
+std::vector<uint32_t> IconCardinals(std::span<const IconImage> icons) {
+  std::vector<uint32_t> data;
+  for (const IconImage& icon : icons) {
+    const auto side = static_cast<uint32_t>(icon.size);
+    data.push_back(side);
+    data.push_back(side);
+    for (size_t i = 0; i < static_cast<size_t>(side) * side; ++i) {
+      const uint32_t grey = icon.pixels[2 * i], opacity = icon.pixels[2 * i + 1];
+      data.push_back(opacity << 24 | grey << 16 | grey << 8 | grey);
+    }
+  }
+  return data;
+}
+
+void Describe(const X11Link& link, const Window& window, std::span<const IconImage> icons) {
   const char windowClass[] = "projections\0projections";
   SetProperty(link, window.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof windowClass, windowClass);
   SetProperty(link, window.id, window.atoms[WmProtocols], XCB_ATOM_ATOM, 32, 1, &window.atoms[WmDeleteWindow]);
   // Input hint and normal state: window managers give it the keyboard.
   const uint32_t hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
   SetProperty(link, window.id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+  // The process and its machine, by which desktops group its windows and
+  // end a program that no longer answers.
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
+    SetProperty(link, window.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                static_cast<uint32_t>(std::strlen(host)), host);
+  const auto pid = static_cast<uint32_t>(::getpid());
+  SetProperty(link, window.id, window.atoms[NetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);
+  // The icon a desktop shows for the window, in its task bar and switcher.
+  const std::vector<uint32_t> icon = IconCardinals(icons);
+  if (!icon.empty())
+    SetProperty(link, window.id, window.atoms[NetWmIcon], XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(icon.size()),
+                icon.data());
 }
 
 bool Present() { return !EnvironmentValue("DISPLAY").empty(); }
@@ -493,7 +523,7 @@ std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& reques
   x.create_window(c, XCB_COPY_FROM_PARENT, window.id, screen.root, 0, 0, static_cast<uint16_t>(window.width),
                   static_cast<uint16_t>(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-  Describe(link, window);
+  Describe(link, window, request.icons);
   window.gc = x.generate_id(c);
   // No events for copies between pixmaps, where nothing is ever hidden.
   const uint32_t colours[] = {window.ink, window.ground, 0};
