@@ -39,7 +39,7 @@
 # (the web page's budgets) and size (a file's bytes against its floor). A
 # section whose tools are missing says so and is skipped.
 #
-# Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
+# Builds into build-bench/ (BUILD overrides). RUNS (20) and WAIT (10 s) set
 # the window runs and the length of the waits; TERMINAL_RUNS (5) the
 # terminal's runs of the program and of its floor; FILE_RUNS (5) the runs of
 # each file and of the PNG's floor.
@@ -47,7 +47,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build-bench}
-RUNS=${RUNS:-10}
+RUNS=${RUNS:-20}
 WAIT=${WAIT:-10}
 TERMINAL_RUNS=${TERMINAL_RUNS:-5}
 FILE_RUNS=${FILE_RUNS:-5}

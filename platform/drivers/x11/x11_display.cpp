@@ -63,9 +63,9 @@ struct Window {
 
 class X11Screen final : public DisplayScreen {
  public:
-  X11Screen(const X11Link& link, const Window& window, unsigned keyboardRequest)
+  X11Screen(const X11Link& link, const Window& window, unsigned keyboardRequest, std::vector<uint32_t> icon)
       : link_(link), x_(*link.x), window_(window), width_(window.width), height_(window.height),
-        keyboardRequest_(keyboardRequest) {}
+        keyboardRequest_(keyboardRequest), icon_(std::move(icon)) {}
 
   // The server frees the window and its pixmaps with the connection.
   ~X11Screen() override { x_.disconnect(link_.c); }
@@ -76,8 +76,16 @@ class X11Screen final : public DisplayScreen {
     Paint();
     // Mapped only now, with its background already the finished picture.
     if (!mapped_) x_.map_window(link_.c, window_.id);
-    mapped_ = true;
     x_.flush(link_.c);
+    // The icon a desktop shows for the window, in its task bar and
+    // switcher: sent once the picture is on its way, so that its bytes do
+    // not hold the picture up (a desktop takes it whenever it comes).
+    if (!mapped_ && !icon_.empty()) {
+      x_.change_property(link_.c, XCB_PROP_MODE_REPLACE, window_.id, window_.atoms[NetWmIcon], XCB_ATOM_CARDINAL, 32,
+                         static_cast<uint32_t>(icon_.size()), icon_.data());
+      x_.flush(link_.c);
+    }
+    mapped_ = true;
   }
 
   WaitResult Wait() override {
@@ -389,6 +397,7 @@ class X11Screen final : public DisplayScreen {
   int perKeycode_ = 0;
   std::vector<uint32_t> syms_;
   std::vector<uint8_t> band_;
+  std::vector<uint32_t> icon_;  // _NET_WM_ICON's cardinals, sent after the first picture
   std::vector<xcb_rectangle_t> rectangles_;
   std::vector<uint8_t> scratch_;
   Buffer buffers_[2];  // the window's background, and the one before it while exploring
@@ -454,7 +463,7 @@ std::vector<uint32_t> IconCardinals(std::span<const IconImage> icons) {
   return data;
 }
 
-void Describe(const X11Link& link, const Window& window, std::span<const IconImage> icons) {
+void Describe(const X11Link& link, const Window& window) {
   const char windowClass[] = "projections\0projections";
   SetProperty(link, window.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof windowClass, windowClass);
   SetProperty(link, window.id, window.atoms[WmProtocols], XCB_ATOM_ATOM, 32, 1, &window.atoms[WmDeleteWindow]);
@@ -469,11 +478,6 @@ void Describe(const X11Link& link, const Window& window, std::span<const IconIma
                 static_cast<uint32_t>(std::strlen(host)), host);
   const auto pid = static_cast<uint32_t>(::getpid());
   SetProperty(link, window.id, window.atoms[NetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);
-  // The icon a desktop shows for the window, in its task bar and switcher.
-  const std::vector<uint32_t> icon = IconCardinals(icons);
-  if (!icon.empty())
-    SetProperty(link, window.id, window.atoms[NetWmIcon], XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(icon.size()),
-                icon.data());
 }
 
 bool Present() { return !EnvironmentValue("DISPLAY").empty(); }
@@ -523,7 +527,7 @@ std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& reques
   x.create_window(c, XCB_COPY_FROM_PARENT, window.id, screen.root, 0, 0, static_cast<uint16_t>(window.width),
                   static_cast<uint16_t>(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-  Describe(link, window, request.icons);
+  Describe(link, window);
   window.gc = x.generate_id(c);
   // No events for copies between pixmaps, where nothing is ever hidden.
   const uint32_t colours[] = {window.ink, window.ground, 0};
@@ -531,19 +535,13 @@ std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& reques
   window.groundGc = x.generate_id(c);
   x.create_gc(c, window.groundGc, window.id, XCB_GC_FOREGROUND, &window.ground);
 
-  // One more round trip tells whether the server took all of it.
-  std::string why;
-  void* reply = AwaitReply(link, x.get_input_focus(c).sequence, deadline, why);
-  if (!reply) return Fail(link, StartFailure::Failed, why, failure);
-  std::free(reply);
-  while (xcb_generic_event_t* event = x.poll_for_event(c)) {
-    if (event->response_type == 0) why = XErrorWords(*reinterpret_cast<xcb_generic_error_t*>(event));
-    std::free(event);
-  }
-  if (!why.empty()) return Fail(link, StartFailure::Failed, "the window could not be opened: " + why, failure);
+  // No round trip to learn whether the server took the window: the picture
+  // follows it at once, and a refusal comes back as an error, which the
+  // wait says in the program's words before it ends (exit code 1), as it
+  // does for one that comes later.
 
   fb.Resize(size.pictureWidth, size.pictureHeight);
-  return std::make_unique<X11Screen>(link, window, keyboard);
+  return std::make_unique<X11Screen>(link, window, keyboard, IconCardinals(request.icons));
 }
 
 std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
