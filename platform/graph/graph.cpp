@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graph/canvas.h"
 #include "platform/graph/drivers.h"
@@ -15,6 +16,7 @@ struct Graph {
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
+  std::vector<std::string> alerts;  // said once the picture is shown
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
   std::string failureWords;
@@ -172,13 +174,20 @@ void ClearDevice() {
 void SetPictureTitle(std::string title) { graph.title = std::move(title); }
 
 void GraphAlert(const std::string& words) {
-  if (graph.screen) graph.screen->Alert(words);
+  if (!graph.screen) return;
+  // A display that shows a picture forgets what it said of the last one.
+  if (!graph.shown) {
+    graph.alerts.push_back(words);
+    return;
+  }
+  graph.screen->Alert(words);
 }
 
 void CloseGraph() {
   graph.screen.reset();
   graph.shown = false;
   graph.title.clear();
+  graph.alerts.clear();
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
   canvas.log.clear();
@@ -194,6 +203,8 @@ bool GraphWait(WaitResult& result) {
     const Canvas& canvas = TheCanvas();
     graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title});
     graph.shown = true;
+    for (const std::string& words : graph.alerts) graph.screen->Alert(words);
+    graph.alerts.clear();
   }
   result = graph.screen->Wait();
   return true;

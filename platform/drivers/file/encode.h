@@ -18,7 +18,10 @@
 // wide line 2 units wide; a dashed or dotted part as an element of its own
 // with butt caps and the dash array of its pattern (6 3 or 2 2), which
 // starts at the part's first end; a line of one point is a filled
-// pixel cell; each text as the filled cells of its 8 x 8 glyphs (GlyphRows). The
+// pixel cell; a circle as a circle (in PDF four Bezier curves) through the
+// centres of its pixels, around the centre of its centre pixel, as wide as
+// a line of its weight, and one of radius 0 as its pixel's cell; each text
+// as the filled cells of its 8 x 8 glyphs (GlyphRows). The
 // picture's edge clips them as it clips the pixels. Rendered at W x H they
 // match the PNG within the width of a line.
 #pragma once

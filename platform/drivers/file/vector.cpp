@@ -40,6 +40,9 @@ std::vector<Cell> Cells(const std::vector<DrawCall>& calls) {
   std::vector<Cell> cells;
   for (const DrawCall& c : calls) {
     if (IsPoint(c) && c.to >= 1.0) cells.push_back(Cell{c.x1, c.y1, 1});
+    // A circle of radius 0 is its centre pixel; a stroke around it would
+    // be no line at all.
+    if (c.kind == DrawCall::CircleCall && c.radius == 0) cells.push_back(Cell{c.x1, c.y1, 1});
     if (c.kind != DrawCall::TextCall) continue;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c.text[i]));
@@ -66,20 +69,41 @@ const std::vector<DrawCall>& CallsOf(const Drawing& picture) {
   return picture.calls ? *picture.calls : none;
 }
 
+// A coordinate to three decimals at most, without trailing zeros.
+std::string Decimal(double v) {
+  char digits[32];
+  auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 3).ptr;
+  while (end[-1] == '0') --end;
+  if (end[-1] == '.') --end;
+  std::string text(digits, end);
+  return text == "-0" ? std::string("0") : text;
+}
+
 // A line part's end, at `f` of the way along its line, as a pixel centre.
 std::string PartEnd(const DrawCall& c, double f) {
   if (f <= 0.0) return Centres(c.x1, c.y1);
   if (f >= 1.0) return Centres(c.x2, c.y2);
-  const auto along = [f](int a, int b) {
-    char digits[32];
-    const double v = a + f * (b - a) + 0.5;
-    auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 3).ptr;
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-    std::string text(digits, end);
-    return text == "-0" ? std::string("0") : text;
-  };
+  const auto along = [f](int a, int b) { return Decimal(a + f * (b - a) + 0.5); };
   return along(c.x1, c.x2) + " " + along(c.y1, c.y2);
+}
+
+// The circles to stroke, in the order they were drawn.
+std::vector<DrawCall> Circles(const std::vector<DrawCall>& calls) {
+  std::vector<DrawCall> circles;
+  for (const DrawCall& c : calls)
+    if (c.kind == DrawCall::CircleCall && c.radius > 0) circles.push_back(c);
+  return circles;
+}
+
+// A circle in PDF, which has no circle operator: four cubic Beziers, one a
+// quadrant, whose control points lie 0.5523 radii along the tangents (the
+// usual choice, off the true circle by less than 0.03 % of the radius).
+std::string PdfCircle(const DrawCall& c) {
+  const double x = c.x1 + 0.5, y = c.y1 + 0.5, r = c.radius, k = 0.5522847498 * r;
+  const auto at = [](double px, double py) { return Decimal(px) + " " + Decimal(py) + " "; };
+  return at(x + r, y) + "m\n" + at(x + r, y + k) + at(x + k, y + r) + at(x, y + r) + "c\n" + at(x - k, y + r) +
+         at(x - r, y + k) + at(x - r, y) + "c\n" + at(x - r, y - k) + at(x - k, y - r) + at(x, y - r) + "c\n" +
+         at(x + k, y - r) + at(x + r, y - k) + at(x + r, y) + "c\nh\n";
 }
 
 // The lines of the record, each once: the views draw many edges twice,
@@ -161,6 +185,11 @@ std::string EncodeSvg(const Drawing& picture, bool invert) {
     for (const DrawCall& c : stroke.lines) out += "<path d=\"M" + PartEnd(c, c.from) + "L" + PartEnd(c, c.to) + "\"/>\n";
     out += "</g>\n";
   }
+  // Around the centre of the centre pixel, through the centres of the
+  // pixels the raster sets.
+  for (const DrawCall& c : Circles(calls))
+    out += "<circle cx=\"" + Centre(c.x1) + "\" cy=\"" + Centre(c.y1) + "\" r=\"" + Number(c.radius) +
+           "\" fill=\"none\" stroke=\"" + ink + "\" stroke-width=\"" + Width(c.weight) + "\"/>\n";
   std::string cells;
   for (const Cell& c : Cells(calls))
     cells += "M" + Number(c.x) + " " + Number(c.y) + "h" + Number(c.length) + "v1h-" + Number(c.length) + "z\n";
@@ -187,6 +216,8 @@ std::string EncodePdf(const Drawing& picture, bool invert) {
     content += std::string(ink) + " G " + Width(stroke.weight) + " w" + style + "\n" + lines + "S\n";
     if (!pattern.empty()) content += "[] 0 d\n";
   }
+  for (const DrawCall& c : Circles(calls))
+    content += std::string(ink) + " G " + Width(c.weight) + " w\n" + PdfCircle(c) + "S\n";
   std::string cells;
   for (const Cell& c : Cells(calls)) cells += Number(c.x) + " " + Number(c.y) + " " + Number(c.length) + " 1 re\n";
   if (!cells.empty()) content += std::string(ink) + " g\n" + cells + "f\n";
