@@ -1,10 +1,12 @@
 #include "draw/draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "fit/fit.h"
 #include "platform/graph/graph.h"
 
 void DrawEdges(ScreenPoints sp) {
@@ -39,12 +41,81 @@ void DrawFrame(uint8_t kind, Real x, Real y, Real z) {
     case 1: OutTextXY(C(w - 100), C(h - 7), "IZOMETRICAL"); break;
     case 2: OutTextXY(C(w - 70), C(h - 7), "KAVALE"); break;
     case 3: OutTextXY(C(w - 70), C(h - 7), "KABINE"); break;
+    case DimetricKind: OutTextXY(C(w - 100), C(h - 7), "DIMETRIC"); break;
+    case ObliqueKind: OutTextXY(C(w - 70), C(h - 7), "OBLIQUE"); break;
     case 4:
       OutTextXY(C(w - 200), C(h - 7), "CENTRAL (");
       OutTextXY(C(w - 128), C(h - 7), CentreText(x, y, z));
       break;
     default: break;
   }
+}
+
+namespace {
+
+constexpr uint16_t PrincipalPointRadius = 3;
+
+// The way from a screen point towards the principal point: a direction
+// whose larger component is 1 in size, and how many of its steps the point
+// lies away (infinite for a point beyond the reach of doubles, whose way is
+// then taken from the plane points, scaled down so as not to overflow).
+struct Way {
+  Real dx = 0.0, dy = 0.0, reach = 0.0;
+};
+
+Way WayTo(PointSet placed, int vertex, ScreenPoint from, Real px, Real py, Real x, Real y) {
+  const bool finite = std::isfinite(px) && std::isfinite(py);
+  const Real dx = finite ? px - from.x : x * 0.25 - Elem(placed, vertex, 1) * 0.25;
+  const Real dy = finite ? py - from.y : -y * 0.25 - Elem(placed, vertex, 2) * 0.25;
+  const Real size = std::fmax(std::fabs(dx), std::fabs(dy));
+  if (!(size > 0.0)) return {};
+  return Way{dx / size, dy / size, finite ? size : INFINITY};
+}
+
+// How far along `d` from `a` one stays within [low, high] (a inside).
+Real Within(Real a, Real d, Real low, Real high) {
+  if (d > 0.0) return (high - a) / d;
+  if (d < 0.0) return (low - a) / d;
+  return INFINITY;
+}
+
+}  // namespace
+
+void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<bool, EdgeCount>& alongZ, Real x,
+                      Real y) {
+  const int w = GetMaxX(), h = GetMaxY();
+  const Real left = w / 2 + 1, right = w, top = h / 2 + 1, bottom = h;
+  Real px, py;
+  PictorialPosition(placed, x, y, px, py);
+  const Real rx = std::round(px), ry = std::round(py);
+  const bool rowInside = ry >= top && ry <= bottom;
+  const bool inside = rowInside && rx >= left && rx <= right;
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
+  if (rowInside) Line(C(static_cast<int>(left)), static_cast<int16_t>(ry), C(w), static_cast<int16_t>(ry));
+  SetLineStyle(LinePattern::Dotted, LineWeight::Thin);
+  for (size_t k = 0; k < alongZ.size(); ++k) {
+    if (!alongZ[k]) continue;
+    int near = EdgeTable[k].to, far = EdgeTable[k].from;
+    // The three are on one line, the principal point beyond both ends:
+    // the nearer end is the one the way from the other leads past.
+    const Way fromFar = WayTo(placed, far, sp[far - 1], px, py, x, y);
+    const ScreenPoint f = sp[far - 1], n = sp[near - 1];
+    if ((n.x - f.x) * fromFar.dx + (n.y - f.y) * fromFar.dy < 0.0) std::swap(near, far);
+    const ScreenPoint a = sp[near - 1];
+    const Way way = WayTo(placed, near, a, px, py, x, y);
+    if (way.reach == 0.0) continue;
+    const Real out = std::fmin(Within(a.x, way.dx, left, right), Within(a.y, way.dy, top, bottom));
+    Real ex = rx, ey = ry;
+    if (!inside || out < way.reach) {
+      const Real t = std::fmin(out, way.reach);
+      ex = std::clamp(std::round(a.x + t * way.dx), left, right);
+      ey = std::clamp(std::round(a.y + t * way.dy), top, bottom);
+    }
+    if (ex == a.x && ey == a.y) continue;
+    Line(a.x, a.y, static_cast<int16_t>(ex), static_cast<int16_t>(ey));
+  }
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
+  if (inside) Circle(static_cast<int16_t>(rx), static_cast<int16_t>(ry), PrincipalPointRadius);
 }
 
 namespace {

@@ -1,4 +1,6 @@
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "draw/draw.h"
@@ -8,11 +10,22 @@
 namespace {
 
 // The 1.0 in column 3 lets the 3 x 3 plane reflections act on (u, v, 1).
-void PlaceAndDraw(PointSet p) {
+// False when the points could not be placed, and nothing was drawn.
+bool PlaceAndDraw(PointSet p, ScreenPoints& sp) {
   for (int i = 1; i <= VertexCount; ++i) Elem(p, i, 3) = 1.0;
-  ScreenPoints sp{};
-  if (PlacePictorial(p, sp)) DrawEdges(sp);
+  if (!PlacePictorial(p, sp)) return false;
+  DrawEdges(sp);
+  return true;
 }
+
+void PlaceAndDraw(PointSet p) {
+  ScreenPoints sp{};
+  PlaceAndDraw(p, sp);
+}
+
+// Degrees to radians as (degrees / 180) pi: 45 degrees, a quarter of 180
+// exactly, gives the very pi / 4 of the menu's oblique views.
+Real Radians(Real degrees) { return degrees / 180.0 * std::numbers::pi; }
 
 void SetCentralTransform(Transform t, Real x, Real y, Real z) {
   Elem(t, 1, 1) = 1.0;
@@ -52,33 +65,75 @@ void IsometricView(PointSet p) {
   FreeMatrix(t, 4, 4);
 }
 
-void ObliqueView(PointSet p, Real k) {
+void DimetricView(PointSet p) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
-  const Real angle = std::numbers::pi / 4.0;
-  Elem(t, 1, 1) = 1.0;
-  Elem(t, 3, 1) = std::cos(angle) * k;
+  const Real xAxis = Radians(7.0), zAxis = Radians(42.0);
+  Elem(t, 1, 1) = std::cos(xAxis);
+  Elem(t, 1, 2) = std::sin(xAxis);
   Elem(t, 2, 2) = 1.0;
-  Elem(t, 3, 2) = std::sin(angle) * k;
+  Elem(t, 3, 1) = 0.5 * std::cos(zAxis);
+  Elem(t, 3, 2) = -(0.5 * std::sin(zAxis));
   Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
   PlaceAndDraw(p);
   FreeMatrix(t, 4, 4);
 }
 
-void CentralView(PointSet p, Real x, Real y, Real z) {
+void ObliqueView(PointSet p, Real angle, Real ratio) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
-  SetCentralTransform(t, x, y, z);
+  const Real radians = Radians(angle);
+  Elem(t, 1, 1) = 1.0;
+  Elem(t, 3, 1) = std::cos(radians) * ratio;
+  Elem(t, 2, 2) = 1.0;
+  Elem(t, 3, 2) = std::sin(radians) * ratio;
+  Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PerspectiveDivide(p);
   PlaceAndDraw(p);
   FreeMatrix(t, 4, 4);
 }
+
+void ObliqueView(PointSet p, Real k) { ObliqueView(p, 45.0, k); }
+
+namespace {
+
+// The central view; with `construction`, its construction over it unless
+// the centre stands level with the solid. True unless the construction was
+// asked for and left out.
+bool Central(PointSet p, Real x, Real y, Real z, bool construction) {
+  // The edges along z, known by their ends before the projection moves
+  // them: the same x and y, another z.
+  std::array<bool, EdgeCount> alongZ{};
+  for (size_t k = 0; k < EdgeTable.size(); ++k) {
+    const int f = EdgeTable[k].from, e = EdgeTable[k].to;
+    alongZ[k] = Elem(p, f, 1) == Elem(p, e, 1) && Elem(p, f, 2) == Elem(p, e, 2) && Elem(p, f, 3) != Elem(p, e, 3);
+  }
+  Transform t;
+  AllocMatrix(t, 4, 4);
+  if (!t) return true;
+  ClearTransform(t);
+  SetCentralTransform(t, x, y, z);
+  MultiplyMatrix(p, VertexCount, t, 4, 4);
+  bool level = false;
+  for (int i = 1; i <= VertexCount; ++i) level = level || !(Elem(p, i, 4) > 0.0);
+  PerspectiveDivide(p);
+  ScreenPoints sp{};
+  const bool placed = PlaceAndDraw(p, sp);
+  if (construction && placed && !level) DrawConstruction(p, sp, alongZ, x, y);
+  FreeMatrix(t, 4, 4);
+  return !(construction && level);
+}
+
+}  // namespace
+
+void CentralView(PointSet p, Real x, Real y, Real z) { Central(p, x, y, z, false); }
+
+bool ConstructedCentralView(PointSet p, Real x, Real y, Real z) { return Central(p, x, y, z, true); }
 
 std::string CentreRefusal(Real x, Real y, Real z) {
   if (z == 0.0) return "Z must not be 0: the projection would divide by it.";
