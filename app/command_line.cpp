@@ -2,9 +2,11 @@
 
 #include <getopt.h>
 
+#include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "draw/draw.h"
 #include "platform/numbers/numbers.h"
 #include "projection/projection.h"
 
@@ -19,10 +21,14 @@ enum LongOnly : int {
   InvertOption,
   DisplayOption,
   ExploreOption,
+  ObliqueOption,
+  ConstructionOption,
 };
 
 const struct option LongOptions[] = {
     {"view", required_argument, nullptr, ViewOption},
+    {"oblique", required_argument, nullptr, ObliqueOption},
+    {"construction", no_argument, nullptr, ConstructionOption},
     {"centre", required_argument, nullptr, CentreOption},
     {"center", required_argument, nullptr, CentreOption},
     {"output", required_argument, nullptr, 'o'},
@@ -39,7 +45,16 @@ const struct option LongOptions[] = {
 constexpr int SmallestSide = 161;
 constexpr int LargestSide = 8192;
 
-const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
+// The views that --view names, by name and by number; the dimetric is 5 on
+// the command line and DimetricKind inside.
+const struct {
+  const char* name;
+  uint8_t view;
+} Views[] = {{"isometric", 1}, {"cavalier", 2}, {"cabinet", 3}, {"central", 4}, {"dimetric", DimetricKind}};
+
+// The steepest angle and the longest ratio of an oblique's depth.
+constexpr Real HalfTurn = 180.0;
+constexpr Real LongestRatio = 4.0;
 const char* const Formats[] = {"png", "svg", "pdf"};
 const char* const Displays[] = {"window", "terminal", "x11", "sdl"};
 
@@ -89,12 +104,18 @@ std::string UnknownOption(const char* typed, int optopt) {
 }
 
 bool ParseView(std::string_view text, uint8_t& view) {
-  for (uint8_t i = 0; i < 4; ++i)
-    if (text == ViewNames[i] || text == std::string(1, static_cast<char>('1' + i))) {
-      view = static_cast<uint8_t>(i + 1);
+  for (size_t i = 0; i < std::size(Views); ++i)
+    if (text == Views[i].name || text == std::string(1, static_cast<char>('1' + i))) {
+      view = Views[i].view;
       return true;
     }
   return false;
+}
+
+std::string ViewName(uint8_t view) {
+  for (const auto& v : Views)
+    if (v.view == view) return v.name;
+  return "?";
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -113,6 +134,14 @@ bool ParseCentre(std::string_view text, CentrePoint& centre) {
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
   }
   return true;
+}
+
+// Two numbers of the dialogue's grammar, apart by a comma.
+bool ParseSlant(std::string_view text, ObliqueSlant& slant) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  return ParseReal(Trimmed(text.substr(0, comma)), slant.Angle) &&
+         ParseReal(Trimmed(text.substr(comma + 1)), slant.Ratio);
 }
 
 bool OneOf(std::string_view text, const auto& names) {
@@ -145,8 +174,27 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   switch (option) {
     case ViewOption:
       if (ParseView(v, line.view)) return true;
-      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, or 1 to 4";
+      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, dimetric, or 1 to 5";
       return false;
+    case ObliqueOption: {
+      ObliqueSlant slant{0.0, 0.0};
+      if (!ParseSlant(v, slant)) {
+        error = "invalid oblique " + Quoted(v) + ": two numbers ANGLE,RATIO are needed";
+        return false;
+      }
+      if (!(slant.Angle > -HalfTurn && slant.Angle < HalfTurn) || slant.Angle == 0.0) {
+        error = "invalid oblique " + Quoted(v) + ": the angle lies between -180 and 180 degrees and is not 0";
+        return false;
+      }
+      if (!(slant.Ratio > 0.0 && slant.Ratio <= LongestRatio)) {
+        error = "invalid oblique " + Quoted(v) + ": the ratio is above 0 and at most 4";
+        return false;
+      }
+      line.haveOblique = true;
+      line.oblique = slant;
+      return true;
+    }
+    case ConstructionOption: line.construction = true; return true;
     case CentreOption: {
       CentrePoint centre{0.0, 0.0, 0.0};
       if (!ParseCentre(v, centre)) {
@@ -207,16 +255,34 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
 
 bool CheckOutput(CommandLine& line, std::string& error);
 
+// The view that --view or --oblique named, as an option names it.
+std::string NamedView(bool viewGiven, const CommandLine& line) {
+  return viewGiven ? "--view " + ViewName(line.view) : std::string("--oblique");
+}
+
 // What the options say together.
 bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
-  if (line.haveCentre) {
-    // Exploring, the centre waits for key 4 beside any view.
-    if (line.explore && viewGiven) return CheckOutput(line, error);
-    if (viewGiven && line.view != 4) {
-      error = "--centre goes with the central view only, not --view " + std::string(ViewNames[line.view - 1]);
+  if (line.haveOblique) {
+    if (viewGiven) {
+      error = "--oblique and --view cannot go together: each names the pictorial view";
       return false;
     }
-    line.view = 4;
+    line.view = ObliqueKind;
+  }
+  const bool named = viewGiven || line.haveOblique;
+  if (line.haveCentre) {
+    // Exploring, the centre waits for key 4 beside any view.
+    if (!(line.explore && named)) {
+      if (named && line.view != 4) {
+        error = "--centre goes with the central view only, not " + NamedView(viewGiven, line);
+        return false;
+      }
+      line.view = 4;
+    }
+  }
+  if (line.construction && named && line.view != 4) {
+    error = "--construction goes with the central view only, not " + NamedView(viewGiven, line);
+    return false;
   }
   return CheckOutput(line, error);
 }
@@ -292,31 +358,44 @@ std::string UsageText() {
          "Draw an L-shaped block in its three principal views and one pictorial\n"
          "view of your choice. With no options a menu asks which view to draw.\n"
          "\n"
-         "  --view VIEW        isometric, cavalier, cabinet or central (or 1 to 4): no menu;\n"
-         "                     central without --centre asks the centre question only\n"
-         "  --centre X,Y,Z     the centre of the central projection; implies --view central\n"
-         "                     (--center is the same option)\n"
-         "  -o, --output FILE  write the picture to FILE instead of showing it; its format is\n"
-         "                     FILE's extension (.png, .svg, .pdf, in any case); - is standard\n"
-         "                     output, allowed only with --view\n"
-         "  --format FORMAT    png, svg or pdf; overrides the extension (needed with -o -)\n"
-         "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192 (default\n"
-         "                     640x480); on a display: the window's size (fitted down to the\n"
-         "                     screen) and the terminal picture's upper bound\n"
-         "  --invert           dark lines on a light ground, for paper (files, the window and\n"
-         "                     sixel; braille draws the lines as dots either way)\n"
-         "  --display NAME     where to show the picture: window (the best window there is),\n"
-         "                     x11, sdl or terminal (default: a window where a window system\n"
-         "                     is reachable, else the terminal)\n"
-         "  --explore          keys change the picture instead of ending it (see below);\n"
-         "                     --centre may then stand beside any view, for key 4\n"
+         "  --view VIEW        isometric, cavalier, cabinet, central or dimetric (or\n"
+         "                     1 to 5): no menu; central without --centre asks the\n"
+         "                     centre question only\n"
+         "  --oblique ANGLE,RATIO  the oblique view: depth at ANGLE degrees from the\n"
+         "                     horizontal (-180 < ANGLE < 180, not 0), drawn RATIO\n"
+         "                     times its length (0 < RATIO <= 4); 45,1 is the\n"
+         "                     cavalier view and 45,0.5 the cabinet view; no menu\n"
+         "  --centre X,Y,Z     the centre of the central projection; implies --view\n"
+         "                     central (--center is the same option)\n"
+         "  --construction     the central view with its construction: the principal\n"
+         "                     point, the horizon and the edges along z carried on,\n"
+         "                     dotted, to the point\n"
+         "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
+         "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
+         "                     case); - is standard output, allowed only with --view\n"
+         "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
+         "                     -o -)\n"
+         "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192\n"
+         "                     (default 640x480); on a display: the window's size\n"
+         "                     (fitted down to the screen) and the terminal\n"
+         "                     picture's upper bound\n"
+         "  --invert           dark lines on a light ground, for paper (files, the\n"
+         "                     window and sixel; braille draws the lines as dots\n"
+         "                     either way)\n"
+         "  --display NAME     where to show the picture: window (the best window\n"
+         "                     there is), x11, sdl or terminal (default: a window\n"
+         "                     where a window system is reachable, else the terminal)\n"
+         "  --explore          keys change the picture instead of ending it (see\n"
+         "                     below); --centre may then stand beside any view, for\n"
+         "                     key 4\n"
          "  -h, --help         show this help and exit\n"
          "  -V, --version      show the version and exit\n"
          "\n"
-         "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
-         "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up its\n"
-         "Y; Page Down, Page Up its Z (a move shows the central view; a centre that\n"
-         "cannot be drawn from is not taken); q or Escape ends.\n"
+         "Keys while exploring: 1, 2, 3, 4, 5 the view (4 central, from the current\n"
+         "centre or 150,150,120; 5 dimetric); 6 the oblique of --oblique again; c the\n"
+         "construction of the central view on or off; Left, Right the centre's X by\n"
+         "-10, +10; Down, Up its Y; Page Down, Page Up its Z (a move shows the central\n"
+         "view; a centre that cannot be drawn from is not taken); q or Escape ends.\n"
          "\n"
          "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
          "(no display could start, a file could not be written, memory was short);\n"

@@ -5,6 +5,7 @@
 
 #include "app/picture.h"
 #include "app/program.h"
+#include "draw/draw.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/readkey/readkey.h"
@@ -13,7 +14,17 @@
 namespace {
 
 constexpr Real Step = 10.0;
-const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
+const char* ViewName(uint8_t choice) {
+  switch (choice) {
+    case 1: return "isometric";
+    case 2: return "cavalier";
+    case 3: return "cabinet";
+    case 4: return "central";
+    case DimetricKind: return "dimetric";
+    case ObliqueKind: return "oblique";
+    default: return "";
+  }
+}
 
 std::string Number(Real v) {
   char text[32];
@@ -26,8 +37,9 @@ std::string CentreWords(const CentrePoint& c) {
 }
 
 std::string Title() {
-  std::string title = std::string("projections: ") + ViewNames[Choice - 1];
+  std::string title = std::string("projections: ") + ViewName(Choice);
   if (Choice == 4) title += " " + CentreWords(Centre);
+  if (Choice == ObliqueKind) title += " at " + Number(Slant.Angle) + " degrees, ratio " + Number(Slant.Ratio);
   return title;
 }
 
@@ -48,8 +60,9 @@ bool Same(const CentrePoint& a, const CentrePoint& b) { return a.X == b.X && a.Y
 
 }  // namespace
 
-int Explore(const CommandLine& line) {
+int Explore(const CommandLine& line, bool leftOut) {
   CentrePoint current = line.haveCentre ? line.centre : Choice == 4 ? Centre : DefaultExploreCentre;
+  if (leftOut) GraphAlert(ConstructionLeftOut);
   for (;;) {
     SetPictureTitle(Title());
     const WaitResult wait = WaitForKey();
@@ -60,6 +73,7 @@ int Explore(const CommandLine& line) {
     if (wait.end != WaitEnd::Key) return 0;
     const uint8_t choiceBefore = Choice;
     const CentrePoint centreBefore = Centre;
+    const bool constructionBefore = Construction;
     std::string refusal;
     for (const int key : wait.keys) {
       if (key == 'q' || key == KeyEscape) return 0;
@@ -68,6 +82,10 @@ int Explore(const CommandLine& line) {
         if (Choice == 4) Centre = current;
         continue;
       }
+      if (key == '5') Choice = DimetricKind;
+      if (key == '6' && line.haveOblique) Choice = ObliqueChoice(Slant);
+      if (key == 'c') Construction = !Construction;
+      if (key == '5' || key == '6' || key == 'c') continue;
       CentrePoint moved = current;
       if (!Moved(key, moved)) continue;
       const std::string why = CentreRefusal(moved.X, moved.Y, moved.Z);
@@ -79,9 +97,11 @@ int Explore(const CommandLine& line) {
       Choice = 4;
       Centre = current;
     }
-    if (Choice != choiceBefore || !Same(Centre, centreBefore)) {
+    if (Choice != choiceBefore || !Same(Centre, centreBefore) || (Choice == 4 && Construction != constructionBefore)) {
       ClearDevice();
-      DrawPicture();
+      const bool wasLeftOut = leftOut;
+      leftOut = DrawPicture();
+      if (leftOut && !wasLeftOut) GraphAlert(ConstructionLeftOut);
     }
     if (!refusal.empty()) GraphAlert(refusal);
   }

@@ -3,6 +3,10 @@
 //
 //   1, 2, 3, 4          the view: isometric, cavalier, cabinet, central
 //                       (from the current centre)
+//   5                   the dimetric view
+//   6                   the oblique of --oblique again (without it: ignored)
+//   c                   the construction of the central view on or off;
+//                       it holds whenever the central view shows
 //   Left, Right         the centre's X by -10, +10
 //   Down, Up            its Y by -10, +10
 //   Page Down, Page Up  its Z by -10, +10
@@ -11,6 +15,9 @@
 // A move of the centre shows the central view. A move to a centre that the
 // dialogue would refuse is not made: the picture stays, and the display
 // says so (a terminal's bell, a window's title). Other keys are ignored.
+// A picture that leaves out the construction asked for, the centre standing
+// level with the solid, is said through the same alert, when the picture
+// before it did not leave it out.
 // The keys that came in one batch are applied in order, then the picture
 // is drawn once: a key held down does not queue up pictures behind it. A
 // window's title names the view and the centre.
@@ -22,7 +29,8 @@
 // dialogue read, else this.
 inline constexpr CentrePoint DefaultExploreCentre{150.0, 150.0, 120.0};
 
-// Runs the exploration from the picture of Choice and Centre, drawn and
-// not yet shown, until it ends; returns the exit code: 0 for q, Escape, a
-// closed window or the end of input, 1 when the display failed.
-int Explore(const CommandLine& line);
+// Runs the exploration from the picture of the globals, drawn and not yet
+// shown (`leftOut`: without the construction asked for, as DrawPicture
+// said), until it ends; returns the exit code: 0 for q, Escape, a closed
+// window or the end of input, 1 when the display failed.
+int Explore(const CommandLine& line, bool leftOut);

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/explore.h"
 #include "app/picture.h"
+#include "draw/draw.h"
 #include "model/model.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
@@ -79,6 +80,8 @@ int RunProgram(const CommandLine& line) {
   Model = nullptr;
   Choice = 0;
   Centre = CentrePoint{0.0, 0.0, 0.0};
+  Slant = line.oblique;
+  Construction = line.construction;
   GraphDriver = GraphMode = ErrorCode = 0;
 
   const bool menu = line.view == 0;
@@ -89,7 +92,7 @@ int RunProgram(const CommandLine& line) {
     return 1;
   }
   if (menu && !AskChoice()) return End(RuntimeError(InputError, MenuStep, 0));
-  if (!menu) Choice = line.view;
+  if (!menu) Choice = line.view == ObliqueKind ? ObliqueChoice(Slant) : line.view;
   if (Choice == 4 && line.haveCentre) Centre = line.centre;
   if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
 
@@ -101,8 +104,9 @@ int RunProgram(const CommandLine& line) {
     WriteErrorLine(GraphErrorMsg(ErrorCode));
     return End(1);
   }
-  DrawPicture();
-  if (line.explore) return End(Explore(line));
+  const bool leftOut = DrawPicture();
+  if (line.explore) return End(Explore(line, leftOut));
+  if (leftOut) WriteErrorLine(std::string("projections: ") + ConstructionLeftOut);
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
     WriteErrorLine("projections: " + wait.words);

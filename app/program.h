@@ -16,6 +16,10 @@
 // given there skips its question, and the picture goes to the display or
 // the file named there, at the size and in the colours asked for. With
 // --explore, keys change the picture instead of ending it (explore.h).
+// The construction asked for, and left out since the centre stands level
+// with the solid, is said once on standard error ("projections: " and
+// ConstructionLeftOut, picture.h); exploring, through the display's alert.
+// The exit code is the same either way.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +30,22 @@ struct CentrePoint {
   Real X, Y, Z;
 };
 
-// The program's globals, zero when it starts and again at each RunProgram.
+// The oblique view's angle of depth, in degrees from the horizontal axis
+// upwards, and its ratio of depth.
+struct ObliqueSlant {
+  Real Angle, Ratio;
+};
+
+// The program's globals, zero when it starts and again at each RunProgram
+// (but Slant and Construction, which it takes from its command line).
+// Choice is the pictorial view by number (draw.h: 1 to 4 the menu's,
+// DimetricKind, ObliqueKind); Slant the oblique's, Construction whether the
+// central view shows its construction.
 extern PointSet Model;
 extern uint8_t Choice;
 extern CentrePoint Centre;
+extern ObliqueSlant Slant;
+extern bool Construction;
 extern int16_t GraphDriver;
 extern int16_t GraphMode;
 extern int16_t ErrorCode;

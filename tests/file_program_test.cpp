@@ -111,6 +111,50 @@ TEST_F(FileProgram, WritesThePixelsOfTheScreenItWouldShow) {
   }
 }
 
+// The oblique of 45 degrees and 1 is the cavalier view and that of 45 and
+// 0.5 the cabinet view, to the byte in every format.
+TEST_F(FileProgram, TheObliquesOf45DegreesAreTheCavalierAndCabinetFiles) {
+  const struct {
+    const char* oblique;
+    const char* view;
+  } cases[] = {{"45,1", "cavalier"}, {"45,0.5", "cabinet"}, {"45.0,1e0", "2"}};
+  for (const auto& c : cases) {
+    for (const char* format : {"png", "svg", "pdf"}) {
+      SCOPED_TRACE(std::string(c.oblique) + " " + format);
+      const std::string oblique = dir + "/oblique." + format, named = dir + "/named." + format;
+      Session a, b;
+      ASSERT_EQ(0, Run(a, {"--oblique", c.oblique, "--invert", "-o", oblique}, ""));
+      ASSERT_EQ(0, Run(b, {"--view", c.view, "--invert", "-o", named}, ""));
+      EXPECT_EQ("", a.err + b.err);
+      EXPECT_FALSE(Read(named).empty());
+      EXPECT_TRUE(Read(oblique) == Read(named)) << "the files differ";
+    }
+  }
+}
+
+// From a centre level with the solid the file holds the plain central
+// picture, and standard error says once why the construction is missing.
+TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
+  for (const char* format : {"png", "svg"}) {
+    SCOPED_TRACE(format);
+    const std::string with = dir + "/with." + format, without = dir + "/without." + format;
+    Session a, b;
+    ASSERT_EQ(0, Run(a, {"--centre", "10,10,-30", "--construction", "-o", with}, ""));
+    ASSERT_EQ(0, Run(b, {"--centre", "10,10,-30", "-o", without}, ""));
+    EXPECT_EQ("projections: the construction is not drawn from a centre level with the solid\n", a.err);
+    EXPECT_EQ("", b.err);
+    EXPECT_TRUE(Read(with) == Read(without)) << "the files differ";
+  }
+  // A dotted line is 2 on and 2 off, with butt caps; the principal point a
+  // circle.
+  Session s;
+  ASSERT_EQ(0, Run(s, {"--centre", "30,50,100", "--construction", "-o", dir + "/drawn.svg"}, ""));
+  const std::string svg = Read(dir + "/drawn.svg");
+  EXPECT_NE(std::string::npos, svg.find("stroke-dasharray=\"2 2\" stroke-linecap=\"butt\">\n<path d=\"M374.5 406.5L416.5 336.5\"/>"))
+      << svg;
+  EXPECT_NE(std::string::npos, svg.find("<circle cx=\"416.5\" cy=\"336.5\" r=\"3\""));
+}
+
 TEST_F(FileProgram, WritesThePictureOnStandardOutput) {
   Session s;
   const int status = Run(s, {"--view", "cavalier", "-o", "-", "--format", "png"}, "");
