@@ -373,6 +373,7 @@ std::string UsageText() {
          "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
          "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
          "                     case); - is standard output, allowed only with --view\n"
+         "                     or --oblique\n"
          "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
          "                     -o -)\n"
          "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192\n"

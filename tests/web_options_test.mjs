@@ -63,6 +63,9 @@ const Files = [
   'view=isometric',
   'view=central&centre=100,-50,20&invert',
   'size=300x200&view=cabinet',
+  'view=dimetric',
+  'oblique=30,0.5',
+  'centre=100,60,140&construction',
 ];
 
 for (const query of Files) {
@@ -93,6 +96,8 @@ const Careless = [
   { query: 'size=100x100', names: "'100x100'" },
   { query: 'colour=red', names: 'colour' },
   { query: 'view=2&centre=1,2,3', names: '--centre' },
+  { query: 'oblique=45,5', names: "'45,5'" },
+  { query: 'view=1&construction', names: '--construction' },
 ];
 
 for (const c of Careless) {
