@@ -174,7 +174,7 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   switch (option) {
     case ViewOption:
       if (ParseView(v, line.view)) return true;
-      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, dimetric, or 1 to 5";
+      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, dimetric";
       return false;
     case ObliqueOption: {
       ObliqueSlant slant{0.0, 0.0};
@@ -183,7 +183,7 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
         return false;
       }
       if (!(slant.Angle > -HalfTurn && slant.Angle < HalfTurn) || slant.Angle == 0.0) {
-        error = "invalid oblique " + Quoted(v) + ": the angle lies between -180 and 180 degrees and is not 0";
+        error = "invalid oblique " + Quoted(v) + ": the angle is between -180 and 180, not 0";
         return false;
       }
       if (!(slant.Ratio > 0.0 && slant.Ratio <= LongestRatio)) {
@@ -264,7 +264,7 @@ std::string NamedView(bool viewGiven, const CommandLine& line) {
 bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
   if (line.haveOblique) {
     if (viewGiven) {
-      error = "--oblique and --view cannot go together: each names the pictorial view";
+      error = "--oblique and --view cannot go together: both name the view";
       return false;
     }
     line.view = ObliqueKind;
@@ -281,7 +281,7 @@ bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
     }
   }
   if (line.construction && named && line.view != 4) {
-    error = "--construction goes with the central view only, not " + NamedView(viewGiven, line);
+    error = "--construction goes with the central view, not " + NamedView(viewGiven, line);
     return false;
   }
   return CheckOutput(line, error);

@@ -174,7 +174,7 @@ TEST(CommandLine, TheConstructionGoesWithTheCentralViewOrTheMenu) {
 
 TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
   const std::string form = "two numbers ANGLE,RATIO are needed";
-  const std::string angle = "the angle lies between -180 and 180 degrees and is not 0";
+  const std::string angle = "the angle is between -180 and 180, not 0";
   const std::string ratio = "the ratio is above 0 and at most 4";
   const struct {
     std::vector<std::string> args;
@@ -198,16 +198,16 @@ TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
       {{"--oblique", "45;1"}, "invalid oblique '45;1': " + form},
       {{"--oblique", "1e999,1"}, "invalid oblique '1e999,1': " + form},
       {{"--oblique"}, "option '--oblique' needs a value"},
-      {{"--oblique", "30,1", "--view", "2"}, "--oblique and --view cannot go together: each names the pictorial view"},
+      {{"--oblique", "30,1", "--view", "2"}, "--oblique and --view cannot go together: both name the view"},
       {{"--explore", "--view", "central", "--oblique", "30,1"},
-       "--oblique and --view cannot go together: each names the pictorial view"},
+       "--oblique and --view cannot go together: both name the view"},
       {{"--oblique", "30,1", "--centre", "1,2,3"}, "--centre goes with the central view only, not --oblique"},
       {{"--view", "dimetric", "--centre", "1,2,3"}, "--centre goes with the central view only, not --view dimetric"},
-      {{"--construction", "--view", "isometric"}, "--construction goes with the central view only, not --view isometric"},
-      {{"--view", "5", "--construction"}, "--construction goes with the central view only, not --view dimetric"},
-      {{"--construction", "--oblique", "30,1"}, "--construction goes with the central view only, not --oblique"},
+      {{"--construction", "--view", "isometric"}, "--construction goes with the central view, not --view isometric"},
+      {{"--view", "5", "--construction"}, "--construction goes with the central view, not --view dimetric"},
+      {{"--construction", "--oblique", "30,1"}, "--construction goes with the central view, not --oblique"},
       {{"--explore", "--view", "2", "--centre", "1,2,3", "--construction"},
-       "--construction goes with the central view only, not --view cavalier"},
+       "--construction goes with the central view, not --view cavalier"},
       {{"--construction=yes"}, "option '--construction' takes no value"},
   };
   for (const auto& c : cases) {
@@ -248,16 +248,18 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
       {{"-x"}, "unrecognized option '-x'"},
       {{"--v"}, "option '--v' is ambiguous (--view, --version)"},
+      {{"--o", "a.png"}, "option '--o' is ambiguous (--oblique, --output)"},
+      {{"--c", "1,2,3"}, "option '--c' is ambiguous (--construction, --centre)"},
       {{"--invert=yes"}, "option '--invert' takes no value"},
       {{"--help=me"}, "option '--help' takes no value"},
       {{"--view"}, "option '--view' needs a value"},
       {{"-o"}, "option '-o' needs a value"},
       {{"picture.png"}, "unexpected operand 'picture.png'"},
       {{"--view", "1", "extra"}, "unexpected operand 'extra'"},
-      {{"--view", "6"}, "invalid view '6': isometric, cavalier, cabinet, central, dimetric, or 1 to 5"},
-      {{"--view", "Isometric"}, "invalid view 'Isometric': isometric, cavalier, cabinet, central, dimetric, or 1 to 5"},
-      {{"--view", "0"}, "invalid view '0': isometric, cavalier, cabinet, central, dimetric, or 1 to 5"},
-      {{"--view", "oblique"}, "invalid view 'oblique': isometric, cavalier, cabinet, central, dimetric, or 1 to 5"},
+      {{"--view", "6"}, "invalid view '6': isometric, cavalier, cabinet, central, dimetric"},
+      {{"--view", "Isometric"}, "invalid view 'Isometric': isometric, cavalier, cabinet, central, dimetric"},
+      {{"--view", "0"}, "invalid view '0': isometric, cavalier, cabinet, central, dimetric"},
+      {{"--view", "oblique"}, "invalid view 'oblique': isometric, cavalier, cabinet, central, dimetric"},
       {{"--centre", "1,2"}, "invalid centre '1,2': three numbers X,Y,Z are needed"},
       {{"--centre", "1,2,3,4"}, "invalid centre '1,2,3,4': three numbers X,Y,Z are needed"},
       {{"--centre", "1 2 3"}, "invalid centre '1 2 3': three numbers X,Y,Z are needed"},

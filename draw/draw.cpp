@@ -85,25 +85,27 @@ void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<
                       Real y) {
   const int w = GetMaxX(), h = GetMaxY();
   const Real left = w / 2 + 1, right = w, top = h / 2 + 1, bottom = h;
+  const auto inQuadrant = [&](Real px, Real py) { return px >= left && px <= right && py >= top && py <= bottom; };
   Real px, py;
   PictorialPosition(placed, x, y, px, py);
   const Real rx = std::round(px), ry = std::round(py);
-  const bool rowInside = ry >= top && ry <= bottom;
-  const bool inside = rowInside && rx >= left && rx <= right;
+  const bool inside = inQuadrant(rx, ry);
   SetLineStyle(LinePattern::Solid, LineWeight::Thin);
-  if (rowInside) Line(C(static_cast<int>(left)), static_cast<int16_t>(ry), C(w), static_cast<int16_t>(ry));
+  if (ry >= top && ry <= bottom) Line(C(w / 2 + 1), static_cast<int16_t>(ry), C(w), static_cast<int16_t>(ry));
   SetLineStyle(LinePattern::Dotted, LineWeight::Thin);
   for (size_t k = 0; k < alongZ.size(); ++k) {
     if (!alongZ[k]) continue;
-    int near = EdgeTable[k].to, far = EdgeTable[k].from;
-    // The three are on one line, the principal point beyond both ends:
-    // the nearer end is the one the way from the other leads past.
-    const Way fromFar = WayTo(placed, far, sp[far - 1], px, py, x, y);
-    const ScreenPoint f = sp[far - 1], n = sp[near - 1];
-    if ((n.x - f.x) * fromFar.dx + (n.y - f.y) * fromFar.dy < 0.0) std::swap(near, far);
-    const ScreenPoint a = sp[near - 1];
-    const Way way = WayTo(placed, near, a, px, py, x, y);
-    if (way.reach == 0.0) continue;
+    // The ends and the principal point are on one line, the point beyond
+    // both ends: the nearer end is the one that the way from the other
+    // leads to.
+    int nearEnd = EdgeTable[k].to, farEnd = EdgeTable[k].from;
+    const ScreenPoint f = sp[farEnd - 1], n = sp[nearEnd - 1];
+    const Way fromFar = WayTo(placed, farEnd, f, px, py, x, y);
+    if ((n.x - f.x) * fromFar.dx + (n.y - f.y) * fromFar.dy < 0.0) std::swap(nearEnd, farEnd);
+    const ScreenPoint a = sp[nearEnd - 1];
+    const Way way = WayTo(placed, nearEnd, a, px, py, x, y);
+    if (way.reach == 0.0 || !inQuadrant(a.x, a.y)) continue;
+    // To the point itself where it is inside, else to the quadrant's edge.
     const Real out = std::fmin(Within(a.x, way.dx, left, right), Within(a.y, way.dy, top, bottom));
     Real ex = rx, ey = ry;
     if (!inside || out < way.reach) {

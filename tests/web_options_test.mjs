@@ -97,6 +97,7 @@ const Careless = [
   { query: 'colour=red', names: 'colour' },
   { query: 'view=2&centre=1,2,3', names: '--centre' },
   { query: 'oblique=45,5', names: "'45,5'" },
+  { query: 'oblique=180,1', names: "'180,1'" },
   { query: 'view=1&construction', names: '--construction' },
 ];
 
