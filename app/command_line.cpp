@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "platform/display/picture_size.h"
+#include "platform/graph/graph.h"
 #include "platform/numbers/numbers.h"
 #include "projection/projection.h"
 
@@ -42,9 +44,6 @@ const struct option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr int SmallestSide = 161;
-constexpr int LargestSide = 8192;
-
 // The views that --view names, by name and by number; the dimetric is 5 on
 // the command line and DimetricKind inside.
 const struct {
@@ -56,7 +55,35 @@ const struct {
 constexpr Real HalfTurn = 180.0;
 constexpr Real LongestRatio = 4.0;
 const char* const Formats[] = {"png", "svg", "pdf"};
-const char* const Displays[] = {"window", "terminal", "x11", "sdl"};
+
+// The displays of the table that --display takes, in its order, as
+// `words` says each: by its name, or by its words for --help.
+std::vector<std::string> NamedDisplays(const char* DisplayDriver::*words) {
+  std::vector<std::string> all;
+  for (const DisplayDriver* d : KnownDisplays())
+    if (d->helpWords) all.push_back(d->*words);
+  return all;
+}
+
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i) list += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+  return list;
+}
+
+bool IsDisplayName(std::string_view text) {
+  if (text == "window") return true;
+  for (const DisplayDriver* d : KnownDisplays())
+    if (d->helpWords && text == d->name) return true;
+  return false;
+}
+
+// "161x161 to 8192x8192": the sizes --size takes.
+std::string SizeRange() {
+  const std::string smallest = std::to_string(SmallestPictureSide), largest = std::to_string(LargestPictureSide);
+  return smallest + "x" + smallest + " to " + largest + "x" + largest;
+}
 
 // How the option with getopt value `value` is written in a message: as
 // typed, short or long.
@@ -231,8 +258,8 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
         error = "invalid size " + Quoted(v) + ": WxH, such as 640x480";
         return false;
       }
-      if (w < SmallestSide || h < SmallestSide || w > LargestSide || h > LargestSide) {
-        error = "invalid size " + Quoted(v) + ": from 161x161 to 8192x8192";
+      if (w < SmallestPictureSide || h < SmallestPictureSide || w > LargestPictureSide || h > LargestPictureSide) {
+        error = "invalid size " + Quoted(v) + ": from " + SizeRange();
         return false;
       }
       line.width = w;
@@ -241,13 +268,16 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
     }
     case InvertOption: line.invert = true; return true;
     case ExploreOption: line.explore = true; return true;
-    case DisplayOption:
-      if (OneOf(v, Displays)) {
+    case DisplayOption: {
+      if (IsDisplayName(v)) {
         line.display = v;
         return true;
       }
-      error = "invalid display " + Quoted(v) + ": window, x11, sdl or terminal";
+      std::vector<std::string> names = {"window"};
+      for (const std::string& name : NamedDisplays(&DisplayDriver::name)) names.push_back(name);
+      error = "invalid display " + Quoted(v) + ": " + Listed(names);
       return false;
+    }
     default: break;
   }
   return false;
@@ -353,53 +383,88 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
 
 std::string VersionText() { return std::string("projections ") + PROJECTIONS_VERSION + "\n"; }
 
+namespace {
+
+// The widest line of --help, and where an option's words start.
+constexpr size_t HelpWidth = 80;
+constexpr size_t HelpIndent = 21;
+
+// An option's words in --help, filled into lines of at most HelpWidth
+// behind `option` and then the indent.
+std::string HelpParagraph(std::string_view option, std::string_view words) {
+  std::string text(option);
+  text.resize(HelpIndent, ' ');
+  size_t lineStart = 0;
+  bool first = true;
+  while (!words.empty()) {
+    const size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+    if (!first && text.size() - lineStart + 1 + word.size() > HelpWidth) {
+      text += "\n" + std::string(HelpIndent, ' ');
+      lineStart = text.size() - HelpIndent;
+    } else if (!first) {
+      text += ' ';
+    }
+    text += word;
+    first = false;
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
 std::string UsageText() {
-  return "Usage: projections [OPTION]...\n"
-         "Draw an L-shaped block in its three principal views and one pictorial\n"
-         "view of your choice. With no options a menu asks which view to draw.\n"
-         "\n"
-         "  --view VIEW        isometric, cavalier, cabinet, central or dimetric (or\n"
-         "                     1 to 5): no menu; central without --centre asks the\n"
-         "                     centre question only\n"
-         "  --oblique ANGLE,RATIO  the oblique view: depth at ANGLE degrees from the\n"
-         "                     horizontal (-180 < ANGLE < 180, not 0), drawn RATIO\n"
-         "                     times its length (0 < RATIO <= 4); 45,1 is the\n"
-         "                     cavalier view and 45,0.5 the cabinet view; no menu\n"
-         "  --centre X,Y,Z     the centre of the central projection; implies --view\n"
-         "                     central (--center is the same option)\n"
-         "  --construction     the central view with its construction: the principal\n"
-         "                     point, the horizon and the edges along z carried on,\n"
-         "                     dotted, to the point\n"
-         "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
-         "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
-         "                     case); - is standard output, allowed only with --view\n"
-         "                     or --oblique\n"
-         "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
-         "                     -o -)\n"
-         "  --size WxH         the picture's size in pixels, 161x161 to 8192x8192\n"
-         "                     (default 640x480); on a display: the window's size\n"
-         "                     (fitted down to the screen) and the terminal\n"
-         "                     picture's upper bound\n"
-         "  --invert           dark lines on a light ground, for paper (files, the\n"
-         "                     window and sixel; braille draws the lines as dots\n"
-         "                     either way)\n"
-         "  --display NAME     where to show the picture: window (the best window\n"
-         "                     there is), x11, sdl or terminal (default: a window\n"
-         "                     where a window system is reachable, else the terminal)\n"
-         "  --explore          keys change the picture instead of ending it (see\n"
-         "                     below); --centre may then stand beside any view, for\n"
-         "                     key 4\n"
-         "  -h, --help         show this help and exit\n"
-         "  -V, --version      show the version and exit\n"
-         "\n"
-         "Keys while exploring: 1, 2, 3, 4, 5 the view (4 central, from the current\n"
-         "centre or 150,150,120; 5 dimetric); 6 the oblique of --oblique again; c the\n"
-         "construction of the central view on or off; Left, Right the centre's X by\n"
-         "-10, +10; Down, Up its Y; Page Down, Page Up its Z (a move shows the central\n"
-         "view; a centre that cannot be drawn from is not taken); q or Escape ends.\n"
-         "\n"
-         "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
-         "(no display could start, a file could not be written, memory was short);\n"
-         "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
-         "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+  const std::string defaultSize = std::to_string(DefaultScreenWidth) + "x" + std::to_string(DefaultScreenHeight);
+  std::string text =
+      "Usage: projections [OPTION]...\n"
+      "Draw an L-shaped block in its three principal views and one pictorial\n"
+      "view of your choice. With no options a menu asks which view to draw.\n"
+      "\n"
+      "  --view VIEW        isometric, cavalier, cabinet, central or dimetric (or\n"
+      "                     1 to 5): no menu; central without --centre asks the\n"
+      "                     centre question only\n"
+      "  --oblique ANGLE,RATIO  the oblique view: depth at ANGLE degrees from the\n"
+      "                     horizontal (-180 < ANGLE < 180, not 0), drawn RATIO\n"
+      "                     times its length (0 < RATIO <= 4); 45,1 is the\n"
+      "                     cavalier view and 45,0.5 the cabinet view; no menu\n"
+      "  --centre X,Y,Z     the centre of the central projection; implies --view\n"
+      "                     central (--center is the same option)\n"
+      "  --construction     the central view with its construction: the principal\n"
+      "                     point, the horizon and the edges along z carried on,\n"
+      "                     dotted, to the point\n"
+      "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
+      "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
+      "                     case); - is standard output, allowed only with --view\n"
+      "                     or --oblique\n"
+      "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
+      "                     -o -)\n";
+  text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
+                                            "); on a display: the window's size (fitted down to the screen) and "
+                                            "the terminal picture's upper bound");
+  text +=
+      "  --invert           dark lines on a light ground, for paper (files, the\n"
+      "                     window and sixel; braille draws the lines as dots\n"
+      "                     either way)\n";
+  text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
+                                                Listed(NamedDisplays(&DisplayDriver::helpWords)) +
+                                                " (default: a window where a window system is reachable, else the terminal)");
+  text +=
+      "  --explore          keys change the picture instead of ending it (see\n"
+      "                     below); --centre may then stand beside any view, for\n"
+      "                     key 4\n"
+      "  -h, --help         show this help and exit\n"
+      "  -V, --version      show the version and exit\n"
+      "\n"
+      "Keys while exploring: 1, 2, 3, 4, 5 the view (4 central, from the current\n"
+      "centre or 150,150,120; 5 dimetric); 6 the oblique of --oblique again; c the\n"
+      "construction of the central view on or off; Left, Right the centre's X by\n"
+      "-10, +10; Down, Up its Y; Page Down, Page Up its Z (a move shows the central\n"
+      "view; a centre that cannot be drawn from is not taken); q or Escape ends.\n"
+      "\n"
+      "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
+      "(no display could start, a file could not be written, memory was short);\n"
+      "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
+      "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+  return text;
 }

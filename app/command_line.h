@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "platform/display/picture_size.h"
 
 struct CommandLine {
   bool help = false;
@@ -26,8 +27,8 @@ struct CommandLine {
   bool construction = false;       // --construction
   std::string output;  // -o FILE; "-" for standard output; empty: show the picture
   std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
-  int width = 640;     // --size
-  int height = 480;
+  int width = DefaultScreenWidth;  // --size
+  int height = DefaultScreenHeight;
   bool invert = false;
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it

@@ -6,9 +6,9 @@
 #include "app/picture.h"
 #include "app/program.h"
 #include "draw/draw.h"
-#include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/readkey/readkey.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 namespace {
@@ -67,7 +67,7 @@ int Explore(const CommandLine& line, bool leftOut) {
     SetPictureTitle(Title());
     const WaitResult wait = WaitForKey();
     if (wait.end == WaitEnd::Failed) {
-      WriteErrorLine("projections: " + wait.words);
+      WriteErrorLine(ErrorSource::Program, wait.words);
       return 1;
     }
     if (wait.end != WaitEnd::Key) return 0;

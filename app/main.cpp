@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc, argv, line, error)) {
-    WriteErrorOutput("projections: " + error + "\nTry 'projections --help'.\n");
+    WriteErrorLine(ErrorSource::CommandLine, error);
     return 2;
   }
   if (line.help || line.version) {

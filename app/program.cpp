@@ -10,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/readkey/readkey.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 
@@ -67,7 +68,7 @@ int End(int code) {
 // The driver that the command line names: a file, a display, or the best
 // display there is.
 int16_t ChosenDriver(const CommandLine& line) {
-  if (!line.output.empty()) return FileDriver;
+  if (!line.output.empty()) return DriverNumber("file");
   if (!line.display.empty()) return DriverNumber(line.display);
   return Detect;
 }
@@ -101,15 +102,15 @@ int RunProgram(const CommandLine& line) {
   InitGraph(GraphDriver, GraphMode, "");
   ErrorCode = GraphResult();
   if (ErrorCode != grOk) {
-    WriteErrorLine(GraphErrorMsg(ErrorCode));
+    WriteErrorLine(ErrorSource::Graphics, GraphErrorWords(ErrorCode));
     return End(1);
   }
   const bool leftOut = DrawPicture();
   if (line.explore) return End(Explore(line, leftOut));
-  if (leftOut) WriteErrorLine(std::string("projections: ") + ConstructionLeftOut);
+  if (leftOut) WriteErrorLine(ErrorSource::Program, ConstructionLeftOut);
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
-    WriteErrorLine("projections: " + wait.words);
+    WriteErrorLine(ErrorSource::Program, wait.words);
     return End(1);
   }
   return End(0);

@@ -16,7 +16,7 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 int main(int argc, char** argv) {
   const int moves = argc == 2 ? std::atoi(argv[1]) : -1;

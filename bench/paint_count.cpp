@@ -15,7 +15,7 @@
 
 #include "bench/whole_picture.h"
 #include "platform/display/paint.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 int main(int argc, char** argv) {
   const int scale = argc == 2 ? std::atoi(argv[1]) : 0;

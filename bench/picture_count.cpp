@@ -15,7 +15,7 @@
 #include "bench/whole_picture.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

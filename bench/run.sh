@@ -18,6 +18,9 @@
 #             200 x 70 tmux pane without a window system
 #   web       the web page (make web): the program's bytes, and navigation
 #             to the menu against a floor page, in headless Chromium
+#   solids    reading a binary STL height field of 1,000,000 triangles
+#             into a solid, against a C floor that reads, merges and draws
+#             it (time and VmHWM; no budget until the program draws solids)
 # --assert says which missed budgets make the exit status non-zero (all by
 # default): all, none, or classes apart by commas: count (instructions and
 # the terminal's write), memory (peak sizes as ratios to the floors),
@@ -60,11 +63,12 @@ sections=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --assert) assert=$2; shift 2 ;;
-    count|time|window|terminal|web) sections+=("$1"); shift ;;
-    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web]" >&2; exit 2 ;;
+    count|time|window|terminal|web|solids) sections+=("$1"); shift ;;
+    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web] [solids]" >&2
+       exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web)
+[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web solids)
 wants() { local s; for s in "${sections[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 tmp=$(mktemp -d)
@@ -338,6 +342,36 @@ if wants terminal; then
     else
       tmux_end
       row any "the terminal's wait" "no picture" "" MISSED
+    fi
+  fi
+fi
+
+# --- Solids --------------------------------------------------------------
+if wants solids; then
+  echo
+  echo "Reading a binary STL of 1,000,000 triangles, against the floor (medians of $RUNS runs each, interleaved)"
+  if ! "$bin/solid_read" generate "$tmp/field.stl" 1000 500; then
+    row any "the height field" "not written" "" MISSED
+  else
+    : >"$tmp/solid.runs"
+    : >"$tmp/floor_solid.runs"
+    for _ in $(seq "$RUNS"); do
+      "$bin/solid_read" read "$tmp/field.stl" >>"$tmp/solid.runs"
+      "$bin/floor_solid" "$tmp/field.stl" >>"$tmp/floor_solid.runs"
+    done
+    column_median() { awk -v c="$1" '{ print $c }' "$2" | median; }
+    if [ "$(wc -l <"$tmp/solid.runs")" -ne "$RUNS" ] || [ "$(wc -l <"$tmp/floor_solid.runs")" -ne "$RUNS" ]; then
+      row any "the solid's runs" "failed" "" MISSED
+    else
+      sm=$(column_median 1 "$tmp/solid.runs") fm=$(column_median 1 "$tmp/floor_solid.runs")
+      sh=$(column_median 2 "$tmp/solid.runs") fh=$(column_median 2 "$tmp/floor_solid.runs")
+      row time "ReadSolid, open to solid (ms)" "$sm" "(no budget yet)" ""
+      row time "  floor: read, merge, draw into 1 bit a pixel (ms)" "$fm" "" ""
+      row time "  ratio" "$(ratio "$sm" "$fm")" "" ""
+      row memory "Peak resident size, VmHWM, ReadSolid (KiB)" "$sh" "(no budget yet)" ""
+      row memory "  floor (KiB)" "$fh" "" ""
+      row memory "  ratio" "$(ratio "$sh" "$fh")" "" ""
+      row count "  vertices, faces" "$(awk 'NR == 1 { print $3 ", " $4 }' "$tmp/solid.runs")" "" ""
     fi
   fi
 fi

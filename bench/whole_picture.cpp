@@ -3,8 +3,8 @@
 #include "draw/draw.h"
 #include "model/model.h"
 #include "platform/graph/graph.h"
-#include "platform/testing.h"
 #include "projection/projection.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -13,10 +13,7 @@ PointSet solid = nullptr;
 }  // namespace
 
 bool StartPicture(int width, int height) {
-  SelectMemoryDisplay(width, height);
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  if (GraphResult() != grOk) return false;
+  if (StartMemoryScreen(width, height) != grOk) return false;
   AllocMatrix(solid, VertexCount, 4);
   return solid != nullptr;
 }
@@ -37,6 +34,5 @@ void DrawWholePicture(const PictureCase& c) {
 void EndPicture() {
   if (solid) FreeMatrix(solid, VertexCount, 4);
   solid = nullptr;
-  CloseGraph();
-  SelectMemoryDisplay(0, 0);
+  EndMemoryScreen();
 }

@@ -61,7 +61,7 @@
 
 #include "bench/whole_picture.h"
 #include "platform/graph/graph.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

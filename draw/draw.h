@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "matrix/matrix.h"
 #include "model/model.h"
 
 // Draws the 18 edges of EdgeTable in order, each one Line from the screen

@@ -6,7 +6,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -17,16 +17,8 @@ DrawCall T(int x, int y, const char* text) { return DrawCall{DrawCall::TextCall,
 
 class OnScreen : public testing::Test {
  protected:
-  void Start(int width, int height) {
-    SelectMemoryDisplay(width, height);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(grOk, GraphResult());
-  }
-  void TearDown() override {
-    CloseGraph();
-    SelectMemoryDisplay(0, 0);
-  }
+  void Start(int width, int height) { ASSERT_EQ(grOk, StartMemoryScreen(width, height)); }
+  void TearDown() override { EndMemoryScreen(); }
 };
 
 std::vector<DrawCall> Frame640() {

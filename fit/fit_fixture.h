@@ -1,4 +1,5 @@
-// A screen of the in-memory driver and the built solid, for the fitting tests.
+// The built solid, for the fitting tests, which draw on the in-memory
+// screen (MemoryScreen).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,22 +7,7 @@
 #include "fit/fit.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
-
-class Screen {
- public:
-  Screen(int width, int height) {
-    SelectMemoryDisplay(width, height);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    result = GraphResult();
-  }
-  ~Screen() {
-    CloseGraph();
-    SelectMemoryDisplay(0, 0);
-  }
-  int16_t result;
-};
+#include "tests/support/testing.h"
 
 class Solid {
  public:

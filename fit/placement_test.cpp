@@ -27,7 +27,7 @@ class Placement : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(Placement, WorkedExamples) {
   const PlacementCase& c = GetParam();
-  Screen screen(c.width, c.height);
+  MemoryScreen screen(c.width, c.height);
   Solid solid;
   for (int i = 1; i <= 12; ++i) {
     if (c.zColumn) Elem(solid.points, i, c.zColumn) = Elem(solid.points, i, 3);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PlacementOf : public testing::Test {
  protected:
-  Screen screen{640, 480};
+  MemoryScreen screen{640, 480};
   Solid solid;
   ScreenPoints sp{};
 };

@@ -63,7 +63,7 @@ class PrincipalScaleOn : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(PrincipalScaleOn, IsTheSmallestFitRatio) {
   const ScaleCase c = GetParam();
-  Screen screen(c.width, c.height);
+  MemoryScreen screen(c.width, c.height);
   ASSERT_EQ(grOk, screen.result);
   Solid solid;
   Real s;
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Pictorial : public testing::Test {
  protected:
-  Screen screen{640, 480};  // rooms 259 across, 179 down
+  MemoryScreen screen{640, 480};  // rooms 259 across, 179 down
   Solid solid;
   void SetBox(Real width, Real height) {
     for (int i = 1; i <= 12; ++i) {

@@ -22,11 +22,11 @@
 #include "fit/fit.h"
 #include "model/model.h"
 #include "platform/console/console.h"
-#include "platform/numbers/numbers.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "platform/numbers/numbers.h"
 #include "projection/projection.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -51,10 +51,7 @@ size_t current = ScreenCount;  // none started yet
 // calls is only emptied by starting again.
 void UseScreen(size_t which) {
   if (which == current && DrawLog().size() < 100000) return;
-  SelectMemoryDisplay(Screens[which].width, Screens[which].height);
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  if (GraphResult() != grOk) {
+  if (StartMemoryScreen(Screens[which].width, Screens[which].height) != grOk) {
     std::fprintf(stderr, "fuzz_centre: the %d x %d screen does not start\n", Screens[which].width, Screens[which].height);
     std::abort();
   }

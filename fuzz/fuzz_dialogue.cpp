@@ -19,8 +19,8 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
 #include "projection/projection.h"
+#include "tests/support/testing.h"
 
 namespace {
 

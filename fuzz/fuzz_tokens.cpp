@@ -19,7 +19,7 @@
 #include "platform/console/console.h"
 #include "platform/numbers/numbers.h"
 #include "platform/terminal/input.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/heap/heap.h"
+#include "tests/support/heap_testing.h"
 
 namespace {
 

@@ -32,6 +32,21 @@ struct ScreenPoint {
 // Entry i - 1 holds the screen position of vertex i.
 using ScreenPoints = std::array<ScreenPoint, VertexCount>;
 
+// A face: its vertex numbers (1..12) in order around it, the last joined to
+// the first. The order says nothing about which side is outside: faces are
+// two-sided. Corners beyond `count` are 0.
+inline constexpr int FaceCount = 8;
+inline constexpr int FaceCornersMost = 6;
+struct Face {
+  uint8_t count;
+  std::array<uint8_t, FaceCornersMost> corners;
+};
+
+// Entry f - 1 holds face f: z = 0, z = 60, y = 0, x = 80, y = 40, x = 20,
+// y = 80, x = 0. The two L-shaped faces (z = 0 and z = 60) are not convex.
+// Written by BuildModel, read by the hidden-edge geometry.
+extern std::array<Face, FaceCount> FaceTable;
+
 // The solid's vertex i (1..12) as x, y, z.
 struct Vertex {
   Real x, y, z;
@@ -39,5 +54,6 @@ struct Vertex {
 Vertex SolidVertex(int i);
 
 // Writes all 48 elements of the 12 x 4 point set M (vertex i in row i, with
-// w = 1.0) and all 18 entries of EdgeTable. Reads nothing of what M held.
+// w = 1.0), all 18 entries of EdgeTable and all 8 of FaceTable. Reads
+// nothing of what M held.
 void BuildModel(PointSet m);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/heap/heap.h"
 
@@ -18,6 +22,7 @@ class BuiltModel : public testing::Test {
     for (int i = 1; i <= 12; ++i)
       for (int j = 1; j <= 4; ++j) Elem(m, i, j) = std::nan("");
     EdgeTable = {};
+    FaceTable = {};
     BuildModel(m);
   }
   void TearDown() override { FreeMatrix(m, 12, 4); }
@@ -67,6 +72,37 @@ TEST_F(BuiltModel, LongestSingleEdgesAlongEachAxis) {
       if (d == longest[j - 1]) found.insert(k);
     }
     EXPECT_EQ(expected[j - 1], found) << "axis " << j;
+  }
+}
+
+TEST_F(BuiltModel, FacesLieInTheirPlanesAndBoundTheEdges) {
+  // Each face in its plane (axis, value), with its corners as listed.
+  struct Expected {
+    int axis;
+    double value;
+    std::vector<int> corners;
+  };
+  const Expected expected[8] = {
+      {3, 0, {1, 4, 12, 10, 8, 5}}, {3, 60, {2, 3, 11, 9, 7, 6}}, {2, 0, {1, 2, 3, 4}},   {1, 80, {4, 3, 11, 12}},
+      {2, 40, {12, 11, 9, 10}},     {1, 20, {10, 9, 7, 8}},       {2, 80, {8, 7, 6, 5}}, {1, 0, {5, 6, 2, 1}},
+  };
+  std::map<std::pair<int, int>, int> sides;  // unordered vertex pair -> faces that have it
+  for (int f = 0; f < 8; ++f) {
+    const Face& face = FaceTable[f];
+    ASSERT_EQ(expected[f].corners.size(), face.count) << "face " << f + 1;
+    for (int k = 0; k < face.count; ++k) {
+      EXPECT_EQ(expected[f].corners[k], face.corners[k]) << "face " << f + 1;
+      EXPECT_EQ(expected[f].value, Elem(m, face.corners[k], expected[f].axis)) << "face " << f + 1;
+      const int a = face.corners[k], b = face.corners[(k + 1) % face.count];
+      ++sides[{std::min(a, b), std::max(a, b)}];
+    }
+    for (int k = face.count; k < FaceCornersMost; ++k) EXPECT_EQ(0, face.corners[k]);
+  }
+  // A closed solid: the faces' sides are the 18 edges, each between two faces.
+  ASSERT_EQ(18u, sides.size());
+  for (const Edge& e : EdgeTable) {
+    const std::pair<int, int> side{std::min(e.from, e.to), std::max(e.from, e.to)};
+    EXPECT_EQ(2, sides[side]) << int(e.from) << "-" << int(e.to);
   }
 }
 

@@ -6,24 +6,20 @@
 #include "model/model.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
     HeapReset(DefaultHeapSize);
-    SelectMemoryDisplay(640, 480);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(grOk, GraphResult());
+    ASSERT_EQ(grOk, StartMemoryScreen(640, 480));
     AllocMatrix(points, 12, 4);
     BuildModel(points);
   }
   void TearDown() override {
     FreeMatrix(points, 12, 4);
     EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
-    CloseGraph();
-    SelectMemoryDisplay(0, 0);
+    EndMemoryScreen();
   }
   int Lines() const {
     int n = 0;

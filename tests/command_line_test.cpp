@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/dialogue_session.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -29,15 +29,19 @@ void RunCase(const Case& c) {
   std::string joined;
   for (const std::string& a : c.args) joined += a + " ";
   SCOPED_TRACE(joined);
-  Session s;
-  ASSERT_TRUE(StartWithPipes(s, PROJECTIONS_BINARY, c.input, Output::Pipe, false, c.args));
-  ASSERT_TRUE(Finish(s, milliseconds(10000)));
+  Child s;
+  std::vector<std::string> argv = {PROJECTIONS_BINARY};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  PipeStart how;
+  how.errorsApart = true;
+  ASSERT_TRUE(StartOnPipes(s, argv, c.input, how));
+  ASSERT_TRUE(WaitEnd(s, 10000));
   ASSERT_TRUE(WIFEXITED(s.status));
   EXPECT_EQ(c.code, WEXITSTATUS(s.status));
   if (c.outStarts)
-    EXPECT_EQ(0u, s.out.find(c.out)) << s.out;
+    EXPECT_EQ(0u, s.shown.find(c.out)) << s.shown;
   else
-    EXPECT_EQ(c.out, s.out);
+    EXPECT_EQ(c.out, s.shown);
   EXPECT_EQ(c.err, s.err);
 }
 

@@ -5,11 +5,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/dialogue_session.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -18,8 +19,32 @@ const std::string KeyWait = KEYWAIT_BINARY;
 
 // How long a step may take before the program counts as hung, and how long
 // it must stay silent to count as waiting.
-constexpr milliseconds Patience(10000);
-constexpr milliseconds Pause(300);
+constexpr int Patience = 10000;
+constexpr int Pause = 300;
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The program on a terminal of 240 x 80 cells that answers no query; as a
+// job, in a process group of its own in the foreground, whose session's
+// leader only waits for it.
+TerminalStart OnTerminal(bool asJob = false) {
+  TerminalStart how;
+  how.columns = 240;
+  how.rows = 80;
+  how.reply = {};
+  how.leader = asJob ? Leader::Waiter : Leader::Program;
+  return how;
+}
+
+// The program on pipes, standard error on a pipe of its own.
+PipeStart OnPipes(Output output, bool noInput = false) {
+  PipeStart how;
+  how.output = output;
+  how.errorsApart = true;
+  how.noInput = noInput;
+  return how;
+}
 
 const std::string Clear = "\x1b[H\x1b[2J";
 const std::vector<std::string> MenuLines = {
@@ -51,25 +76,6 @@ std::string Echo(const std::string& keys) {
       echo += c;
   }
   return echo;
-}
-
-// Control characters made visible, for readable failure messages.
-std::string Visible(const std::string& text) {
-  std::string v;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\n')
-      v += "\\n";
-    else if (c == '\r')
-      v += "\\r";
-    else if (c == '\x1b')
-      v += "\\e";
-    else if (u < 32 || u == 127)
-      v += "\\x" + std::string(1, "0123456789abcdef"[u >> 4]) + "0123456789abcdef"[u & 15];
-    else
-      v += c;
-  }
-  return v;
 }
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -206,16 +212,16 @@ class Dialogue : public testing::TestWithParam<DialogueCase> {};
 // the terminal it waits for a key, which comes once the drawing has settled:
 // the terminal may first be asked about itself, and a pseudo-terminal gives
 // no answer, so the settling time outlasts that question's wait.
-void EndAfterPicture(Session& s, size_t dialogueSize) {
-  constexpr milliseconds Settled(1500);
+void EndAfterPicture(Child& s, size_t dialogueSize) {
+  constexpr int Settled = 1500;
   const auto deadline = Clock::now() + milliseconds(8000);
-  while (Clock::now() < deadline && !HasEnded(s)) {
-    if (s.out.size() > dialogueSize && StaysQuiet(s, Settled)) break;
-    StaysQuiet(s, milliseconds(20));
+  while (Clock::now() < deadline && !Ended(s)) {
+    if (s.shown.size() > dialogueSize && StaysQuiet(s, Settled)) break;
+    StaysQuiet(s, 20);
   }
-  if (!HasEnded(s)) Type(s, "q");
-  ASSERT_TRUE(Finish(s, Patience)) << "the program did not end; it showed: " << Visible(s.out);
-  const std::string tail = s.out.substr(dialogueSize);
+  if (!Ended(s)) Type(s, "q");
+  ASSERT_TRUE(WaitEnd(s, Patience)) << "the program did not end; it showed: " << Visible(s.shown);
+  const std::string tail = s.shown.substr(dialogueSize);
   ASSERT_TRUE(ExitedWith(s.status, 0) || ExitedWith(s.status, 1)) << Describe(s.status);
   EXPECT_EQ(std::string::npos, tail.find("Runtime error")) << Visible(tail);
   if (ExitedWith(s.status, 1)) {
@@ -225,15 +231,15 @@ void EndAfterPicture(Session& s, size_t dialogueSize) {
 
 TEST_P(Dialogue, OnATerminal) {
   const DialogueCase& c = GetParam();
-  Session s;
-  ASSERT_TRUE(StartOnTerminal(s, Program));
+  Child s;
+  ASSERT_TRUE(StartOnTerminal(s, {Program}, OnTerminal()));
   std::string expected;
   for (const Step& step : c.steps) {
     expected += step.shows;
     ReadAtLeast(s, expected.size(), Patience);
-    ASSERT_EQ(Visible(expected), Visible(s.out)) << "before typing " << Visible(step.types);
+    ASSERT_EQ(Visible(expected), Visible(s.shown)) << "before typing " << Visible(step.types);
     if (step.shows.empty()) {
-      ASSERT_TRUE(StaysQuiet(s, Pause)) << "it should wait, but showed: " << Visible(s.out.substr(expected.size()));
+      ASSERT_TRUE(StaysQuiet(s, Pause)) << "it should wait, but showed: " << Visible(s.shown.substr(expected.size()));
     }
     Type(s, step.types);
     expected += Echo(step.types);
@@ -242,28 +248,28 @@ TEST_P(Dialogue, OnATerminal) {
   switch (c.outcome) {
     case Outcome::Picture:
       ReadAtLeast(s, expected.size(), Patience);
-      ASSERT_EQ(Visible(expected), Visible(s.out.substr(0, expected.size())));
+      ASSERT_EQ(Visible(expected), Visible(s.shown.substr(0, expected.size())));
       EndAfterPicture(s, expected.size());
       break;
     case Outcome::InputError: {
-      ASSERT_TRUE(Finish(s, Patience)) << "the program went on waiting; it showed: " << Visible(s.out);
+      ASSERT_TRUE(WaitEnd(s, Patience)) << "the program went on waiting; it showed: " << Visible(s.shown);
       EXPECT_TRUE(ExitedWith(s.status, 106)) << Describe(s.status);
-      ASSERT_EQ(Visible(expected), Visible(s.out.substr(0, expected.size())));
-      const std::string tail = s.out.substr(expected.size());
+      ASSERT_EQ(Visible(expected), Visible(s.shown.substr(0, expected.size())));
+      const std::string tail = s.shown.substr(expected.size());
       EXPECT_TRUE(IsStopLine(tail, "\r\n")) << Visible(tail);
       break;
     }
     case Outcome::Break:
     case Outcome::Quit: {
-      ASSERT_TRUE(Finish(s, Patience)) << "the program went on waiting; it showed: " << Visible(s.out);
+      ASSERT_TRUE(WaitEnd(s, Patience)) << "the program went on waiting; it showed: " << Visible(s.shown);
       if (c.outcome == Outcome::Break) {
         EXPECT_TRUE(ExitedWith(s.status, 255)) << Describe(s.status);
       } else {
         EXPECT_TRUE(KilledBy(s.status, SIGQUIT)) << Describe(s.status);
       }
-      ASSERT_EQ(Visible(expected), Visible(s.out.substr(0, expected.size())));
+      ASSERT_EQ(Visible(expected), Visible(s.shown.substr(0, expected.size())));
       // Only the terminal's own echo of the key may follow.
-      std::string tail = s.out.substr(expected.size());
+      std::string tail = s.shown.substr(expected.size());
       const std::string echo = c.outcome == Outcome::Break ? "^C" : "^\\";
       if (tail.starts_with(echo)) tail.erase(0, echo.size());
       EXPECT_EQ("", Visible(tail));
@@ -306,13 +312,13 @@ class PipedDialogue : public testing::TestWithParam<PipedCase> {};
 
 TEST_P(PipedDialogue, WritesNoEscapeCodes) {
   const PipedCase& c = GetParam();
-  Session s;
-  ASSERT_TRUE(StartWithPipes(s, Program, c.input, Output::Pipe, c.noInput));
-  ASSERT_TRUE(Finish(s, Patience)) << "the program did not end; it wrote: " << Visible(s.out);
-  EXPECT_EQ(std::string::npos, s.out.find('\x1b')) << Visible(s.out);
+  Child s;
+  ASSERT_TRUE(StartOnPipes(s, {Program}, c.input, OnPipes(Output::Pipe, c.noInput)));
+  ASSERT_TRUE(WaitEnd(s, Patience)) << "the program did not end; it wrote: " << Visible(s.shown);
+  EXPECT_EQ(std::string::npos, s.shown.find('\x1b')) << Visible(s.shown);
   EXPECT_EQ(std::string::npos, s.err.find('\x1b')) << Visible(s.err);
-  ASSERT_EQ(Visible(c.shows), Visible(s.out.substr(0, c.shows.size())));
-  const std::string tail = s.out.substr(c.shows.size());
+  ASSERT_EQ(Visible(c.shows), Visible(s.shown.substr(0, c.shows.size())));
+  const std::string tail = s.shown.substr(c.shows.size());
   if (c.outcome == Outcome::InputError) {
     EXPECT_TRUE(ExitedWith(s.status, 106)) << Describe(s.status);
     EXPECT_TRUE(IsStopLine(tail, "\n")) << Visible(tail);
@@ -350,9 +356,9 @@ class LostOutput : public testing::TestWithParam<LostOutputCase> {};
 
 TEST_P(LostOutput, TheDialogueStillEndsByItsOwnRules) {
   const LostOutputCase& c = GetParam();
-  Session s;
-  ASSERT_TRUE(StartWithPipes(s, Program, c.input, c.how));
-  ASSERT_TRUE(Finish(s, Patience)) << "the program hung";
+  Child s;
+  ASSERT_TRUE(StartOnPipes(s, {Program}, c.input, OnPipes(c.how)));
+  ASSERT_TRUE(WaitEnd(s, Patience)) << "the program hung";
   EXPECT_TRUE(ExitedWith(s.status, c.exitCode)) << Describe(s.status);
   if (c.exitCode == 1) {
     EXPECT_TRUE(IsGraphicsErrorLine(s.err, "\n")) << Visible(s.err);
@@ -368,36 +374,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, LostOutput, testing::ValuesIn(LostOutputCases),
 
 // Starts the key-wait helper on a terminal and waits until it waits for the
 // key with line editing off.
-void StartKeyWait(Session& s, bool asJob = false) {
-  ASSERT_TRUE(StartOnTerminal(s, KeyWait, asJob));
+void StartKeyWait(Child& s, bool asJob = false) {
+  ASSERT_TRUE(StartOnTerminal(s, {KeyWait}, OnTerminal(asJob)));
   ReadAtLeast(s, 5, Patience);
-  ASSERT_EQ("key? ", s.out);
+  ASSERT_EQ("key? ", s.shown);
   ASSERT_TRUE(WaitForCanonical(s, false, Patience)) << "the key wait did not leave line mode";
 }
 
 TEST(KeyWait, TakesOneKeyWithoutEchoOrEnterAndGivesTheModesBack) {
-  Session s;
+  Child s;
   StartKeyWait(s);
   termios during;
   ASSERT_TRUE(TerminalModes(s, during));
   EXPECT_EQ(0u, during.c_lflag & ECHO) << "the key is not echoed";
   EXPECT_NE(0u, during.c_lflag & ISIG) << "Ctrl-C must still be the break request";
   Type(s, "q");
-  ASSERT_TRUE(Finish(s, Patience));
+  ASSERT_TRUE(WaitEnd(s, Patience));
   EXPECT_TRUE(ExitedWith(s.status, 0)) << Describe(s.status);
-  EXPECT_EQ(Visible("key?  got 113\r\n[restored]"), Visible(s.out));
+  EXPECT_EQ(Visible("key?  got 113\r\n[restored]"), Visible(s.shown));
   termios after;
   ASSERT_TRUE(TerminalModes(s, after));
   EXPECT_TRUE(SameModes(s.startModes, after));
 }
 
 TEST(KeyWait, CtrlDIsAKeyLikeAnyOther) {
-  Session s;
+  Child s;
   StartKeyWait(s);
   Type(s, "\x04");
-  ASSERT_TRUE(Finish(s, Patience));
+  ASSERT_TRUE(WaitEnd(s, Patience));
   EXPECT_TRUE(ExitedWith(s.status, 0)) << Describe(s.status);
-  EXPECT_EQ(Visible("key?  got 4\r\n[restored]"), Visible(s.out));
+  EXPECT_EQ(Visible("key?  got 4\r\n[restored]"), Visible(s.shown));
 }
 
 struct WayOutCase {
@@ -432,19 +438,19 @@ class KeyWaitWayOut : public testing::TestWithParam<WayOutCase> {};
 
 TEST_P(KeyWaitWayOut, GivesTheTerminalBackAndEndsAsTheSignalSays) {
   const WayOutCase& c = GetParam();
-  Session s;
+  Child s;
   StartKeyWait(s);
   if (c.keys)
     Type(s, c.keys);
   else
     ::kill(s.pid, c.sendSignal);
-  ASSERT_TRUE(Finish(s, Patience));
+  ASSERT_TRUE(WaitEnd(s, Patience));
   if (c.exitCode >= 0) {
     EXPECT_TRUE(ExitedWith(s.status, c.exitCode)) << Describe(s.status);
   } else {
     EXPECT_TRUE(KilledBy(s.status, c.killedBy)) << Describe(s.status);
   }
-  EXPECT_EQ(Visible("key? [restored]"), Visible(s.out)) << "the restore text, once";
+  EXPECT_EQ(Visible("key? [restored]"), Visible(s.shown)) << "the restore text, once";
   termios after;
   ASSERT_TRUE(TerminalModes(s, after));
   EXPECT_TRUE(SameModes(s.startModes, after)) << "the terminal's modes were left changed";
@@ -464,7 +470,7 @@ char ProcessState(pid_t pid) {
 // The shell also gets the restore text (a cursor shown, colours reset) while
 // the program is stopped, and once more when it ends.
 TEST(KeyWait, CtrlZGivesTheShellItsModesAndTheWaitGetsItsOwnBackOnContinuing) {
-  Session s;
+  Child s;
   StartKeyWait(s, true);
   const pid_t job = ForegroundGroup(s);
   ASSERT_GT(job, 0);
@@ -474,15 +480,15 @@ TEST(KeyWait, CtrlZGivesTheShellItsModesAndTheWaitGetsItsOwnBackOnContinuing) {
   termios stopped;
   ASSERT_TRUE(TerminalModes(s, stopped));
   EXPECT_TRUE(SameModes(s.startModes, stopped));
-  const auto deadline = Clock::now() + Patience;
-  while (ProcessState(job) != 'T' && Clock::now() < deadline) StaysQuiet(s, milliseconds(10));
+  const auto deadline = Clock::now() + milliseconds(Patience);
+  while (ProcessState(job) != 'T' && Clock::now() < deadline) StaysQuiet(s, 10);
   EXPECT_EQ('T', ProcessState(job));
   ::kill(-job, SIGCONT);
   ASSERT_TRUE(WaitForCanonical(s, false, Patience)) << "continued without its key mode";
   Type(s, "q");
-  ASSERT_TRUE(Finish(s, Patience));
+  ASSERT_TRUE(WaitEnd(s, Patience));
   EXPECT_TRUE(ExitedWith(s.status, 0)) << Describe(s.status);
-  EXPECT_EQ(Visible("key? [restored] got 113\r\n[restored]"), Visible(s.out));
+  EXPECT_EQ(Visible("key? [restored] got 113\r\n[restored]"), Visible(s.shown));
 }
 
 TEST(KeyWait, WithoutATerminalReadsTheNextByteOrZeroAtTheEnd) {
@@ -493,11 +499,11 @@ TEST(KeyWait, WithoutATerminalReadsTheNextByteOrZeroAtTheEnd) {
   const Case cases[] = {{"k", "key?  got 107\n[restored]"}, {"", "key?  got 0\n[restored]"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("input \"") + c.input + "\"");
-    Session s;
-    ASSERT_TRUE(StartWithPipes(s, KeyWait, c.input, Output::Pipe));
-    ASSERT_TRUE(Finish(s, Patience));
+    Child s;
+    ASSERT_TRUE(StartOnPipes(s, {KeyWait}, c.input, OnPipes(Output::Pipe)));
+    ASSERT_TRUE(WaitEnd(s, Patience));
     EXPECT_TRUE(ExitedWith(s.status, 0)) << Describe(s.status);
-    EXPECT_EQ(Visible(c.shows), Visible(s.out));
+    EXPECT_EQ(Visible(c.shows), Visible(s.shown));
   }
 }
 

@@ -11,8 +11,8 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
 #include "tests/expected_picture.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -1,23 +1,19 @@
 # The file display's pictures read back by independent readers: libpng's
-# own reader (linked into the test only; the program loads libpng at run
-# time), rsvg-convert and pdftoppm / pdfinfo (tools/install-deps.sh).
-find_package(PNG REQUIRED)
+# own reader (tests/support), rsvg-convert and pdftoppm / pdfinfo
+# (tools/install-deps.sh).
 find_program(FILE_TEST_RSVG_CONVERT rsvg-convert)
 find_program(FILE_TEST_PDFTOPPM pdftoppm)
 find_program(FILE_TEST_PDFINFO pdfinfo)
-add_library(picture_readers STATIC picture_readers.cpp)
-target_include_directories(picture_readers PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(picture_readers PUBLIC PNG::PNG)
 
 add_executable(file_test file_test.cpp)
-target_link_libraries(file_test PRIVATE app picture_readers GTest::gtest GTest::gtest_main)
+target_link_libraries(file_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(file_test PRIVATE RSVG_CONVERT="${FILE_TEST_RSVG_CONVERT}" PDFTOPPM="${FILE_TEST_PDFTOPPM}"
                                              PDFINFO="${FILE_TEST_PDFINFO}")
 gtest_discover_tests(file_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS file)
 
 # The real program with -o, its files read back by libpng's reader.
-add_executable(file_program_test file_program_test.cpp dialogue_session.cpp)
-target_link_libraries(file_program_test PRIVATE app picture_readers util GTest::gtest GTest::gtest_main)
+add_executable(file_program_test file_program_test.cpp)
+target_link_libraries(file_program_test PRIVATE app test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(file_program_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>")
 add_dependencies(file_program_test projections)
 gtest_discover_tests(file_program_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS file)

@@ -17,9 +17,9 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
-#include "tests/dialogue_session.h"
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
+#include "tests/support/pty.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ class FileProgram : public testing::Test {
 
   // Runs the program with `args` (through `sh -c` with `shell` in front, if
   // given); its wait status.
-  int Run(Session& s, const std::vector<std::string>& args, const std::string& input, Output how = Output::Pipe,
+  int Run(Child& s, const std::vector<std::string>& args, const std::string& input, Output how = Output::Pipe,
           const std::string& shell = "") {
     std::vector<std::string> line = args;
     std::string path = PROJECTIONS_BINARY;
@@ -70,8 +70,12 @@ class FileProgram : public testing::Test {
       line.insert(line.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", PROJECTIONS_BINARY});
       path = "/bin/sh";
     }
-    EXPECT_TRUE(StartWithPipes(s, path, input, how, false, line));
-    EXPECT_TRUE(Finish(s, milliseconds(20000)));
+    line.insert(line.begin(), path);
+    PipeStart start;
+    start.output = how;
+    start.errorsApart = true;
+    EXPECT_TRUE(StartOnPipes(s, line, input, start));
+    EXPECT_TRUE(WaitEnd(s, 20000));
     return s.status;
   }
 
@@ -98,10 +102,10 @@ TEST_F(FileProgram, WritesThePixelsOfTheScreenItWouldShow) {
     SCOPED_TRACE(c.file);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", c.file});
-    Session s;
+    Child s;
     const int status = Run(s, args, c.input);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
-    EXPECT_EQ(c.out, s.out);
+    EXPECT_EQ(c.out, s.shown);
     EXPECT_EQ("", s.err);
     Raster r;
     ASSERT_TRUE(ReadPng(c.file, r));
@@ -122,7 +126,7 @@ TEST_F(FileProgram, TheObliquesOf45DegreesAreTheCavalierAndCabinetFiles) {
     for (const char* format : {"png", "svg", "pdf"}) {
       SCOPED_TRACE(std::string(c.oblique) + " " + format);
       const std::string oblique = dir + "/oblique." + format, named = dir + "/named." + format;
-      Session a, b;
+      Child a, b;
       ASSERT_EQ(0, Run(a, {"--oblique", c.oblique, "--invert", "-o", oblique}, ""));
       ASSERT_EQ(0, Run(b, {"--view", c.view, "--invert", "-o", named}, ""));
       EXPECT_EQ("", a.err + b.err);
@@ -138,7 +142,7 @@ TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
   for (const char* format : {"png", "svg"}) {
     SCOPED_TRACE(format);
     const std::string with = dir + "/with." + format, without = dir + "/without." + format;
-    Session a, b;
+    Child a, b;
     ASSERT_EQ(0, Run(a, {"--centre", "10,10,-30", "--construction", "-o", with}, ""));
     ASSERT_EQ(0, Run(b, {"--centre", "10,10,-30", "-o", without}, ""));
     EXPECT_EQ("projections: the construction is not drawn from a centre level with the solid\n", a.err);
@@ -147,7 +151,7 @@ TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
   }
   // A dotted line is 2 on and 2 off, with butt caps; the principal point a
   // circle.
-  Session s;
+  Child s;
   ASSERT_EQ(0, Run(s, {"--centre", "30,50,100", "--construction", "-o", dir + "/drawn.svg"}, ""));
   const std::string svg = Read(dir + "/drawn.svg");
   EXPECT_NE(std::string::npos, svg.find("stroke-dasharray=\"2 2\" stroke-linecap=\"butt\">\n<path d=\"M374.5 406.5L416.5 336.5\"/>"))
@@ -156,11 +160,11 @@ TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
 }
 
 TEST_F(FileProgram, WritesThePictureOnStandardOutput) {
-  Session s;
+  Child s;
   const int status = Run(s, {"--view", "cavalier", "-o", "-", "--format", "png"}, "");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
   EXPECT_EQ("", s.err);
-  std::ofstream(dir + "/out.png", std::ios::binary) << s.out;
+  std::ofstream(dir + "/out.png", std::ios::binary) << s.shown;
   Raster r;
   ASSERT_TRUE(ReadPng(dir + "/out.png", r));
   EXPECT_EQ(Expected("2\n", 640, 480, false), r.grey);
@@ -184,11 +188,11 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto before = Snapshot(dir);
-    Session s;
+    Child s;
     const int status = Run(s, {"--view", "1", "-o", c.path, "--format", "svg"}, "", c.how, c.shell);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     if (c.how == Output::Pipe) {
-      EXPECT_EQ("", s.out);
+      EXPECT_EQ("", s.shown);
     }
     const std::string name = c.path == "-" ? "standard output" : c.path;
     EXPECT_EQ("projections: cannot write " + name + ": " + c.reason + "\n", s.err);

@@ -1,10 +1,10 @@
-// The file display, through InitGraph(FileDriver): each picture of the
-// program, and small drawings made for the edges, written as PNG, SVG and
-// PDF, then read back by programs that share nothing with ours: libpng's
-// reader for PNG, rsvg-convert for SVG, pdftoppm for PDF. The PNG must give
-// back the very pixels; SVG and PDF, drawn at the picture's size, must
-// match them within the width of a line, and exactly where the drawing is
-// only horizontal and vertical lines and text.
+// The file display, through InitGraph(DriverNumber("file")): each picture
+// of the program, and small drawings made for the edges, written as PNG,
+// SVG and PDF, then read back by programs that share nothing with ours:
+// libpng's reader for PNG, rsvg-convert for SVG, pdftoppm for PDF. The PNG
+// must give back the very pixels; SVG and PDF, drawn at the picture's size,
+// must match them within the width of a line, and exactly where the drawing
+// is only horizontal and vertical lines and text.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@
 #include "app/program.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
-#include "tests/picture_readers.h"
+#include "tests/support/picture_readers.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ class FileDisplay : public testing::Test {
     request.outputPath = path;
     request.outputFormat = format;
     SetScreenRequest(request);
-    int16_t driver = FileDriver, mode = 0;
+    int16_t driver = DriverNumber("file"), mode = 0;
     InitGraph(driver, mode, "");
     return GraphResult();
   }

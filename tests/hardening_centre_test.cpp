@@ -14,8 +14,8 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
 #include "projection/projection.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -57,10 +57,7 @@ class CentralOnScreen : public testing::TestWithParam<CentreCase> {
   void SetUp() override {
     const CentreCase& c = GetParam();
     HeapReset(DefaultHeapSize);
-    SelectMemoryDisplay(c.screen.width, c.screen.height);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(grOk, GraphResult());
+    ASSERT_EQ(grOk, StartMemoryScreen(c.screen.width, c.screen.height));
     AllocMatrix(model, VertexCount, 4);
     ASSERT_NE(nullptr, model);
     BuildModel(model);
@@ -68,8 +65,7 @@ class CentralOnScreen : public testing::TestWithParam<CentreCase> {
   void TearDown() override {
     if (model) FreeMatrix(model, VertexCount, 4);
     EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
-    CloseGraph();
-    SelectMemoryDisplay(0, 0);
+    EndMemoryScreen();
   }
   PointSet model = nullptr;
 };

@@ -18,7 +18,7 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

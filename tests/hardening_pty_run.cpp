@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening_pty.h"
+#include "tests/support/pty.h"
 
 namespace {
 

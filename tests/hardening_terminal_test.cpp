@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening_pty.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_P(LateReply, IsNoKeyAndIsNotLeftForTheShell) {
   const LateCase& l = GetParam();
   Child c;
   TerminalStart how;
-  how.asJob = true;
+  how.leader = Leader::Shell;
   how.reply = l.reply;
   StartAtTheMenu(c, how);
   if (HasFatalFailure()) return;
@@ -137,7 +137,7 @@ TEST_P(StoppedAndContinued, HasTheModesOfItsStepAgain) {
   const StopCase& s = GetParam();
   Child c;
   TerminalStart how;
-  how.asJob = s.resume != Resume::NoShell;
+  how.leader = s.resume != Resume::NoShell ? Leader::Shell : Leader::Program;
   // A terminal that never answers: the program asks it for a whole second.
   if (s.step == Step::Asked) how.reply = {};
   StartAtTheMenu(c, how);

@@ -21,13 +21,19 @@ export LC_ALL=C.UTF-8 MANWIDTH=80
 
 # The files of an installation below PREFIX, with their modes, sorted.
 expected_files() {
-  local prefix=$1
-  printf '%s\n' \
-    "755 $prefix/bin/projections" \
-    "644 $prefix/share/doc/projections/README.md" \
-    "644 $prefix/share/doc/projections/changelog.gz" \
-    "644 $prefix/share/doc/projections/copyright" \
-    "644 $prefix/share/man/man1/projections.1.gz" | sort
+  local prefix=$1 solid
+  {
+    printf '%s\n' \
+      "755 $prefix/bin/projections" \
+      "644 $prefix/share/doc/projections/README.md" \
+      "644 $prefix/share/doc/projections/changelog.gz" \
+      "644 $prefix/share/doc/projections/copyright" \
+      "644 $prefix/share/man/man1/projections.1.gz"
+    # The bundled solids, for users to copy.
+    for solid in "$source"/solids/shelf/*.off; do
+      echo "644 $prefix/share/projections/solids/${solid##*/}"
+    done
+  } | sort
 }
 
 # A gzip file as Debian wants it: no file name, no time stamp, the
@@ -115,6 +121,10 @@ check_installation() {
   local root=$1 prefix=$2
   diff <(expected_files "$prefix") <(installed_files "$root") >&2 || fail "the files installed below $root"
   cmp -s "$root$prefix/share/doc/projections/README.md" "$source/README.md" || fail "README.md is not the project's"
+  local solid
+  for solid in "$source"/solids/shelf/*.off; do
+    cmp -s "$root$prefix/share/projections/solids/${solid##*/}" "$solid" || fail "${solid##*/} is not the project's"
+  done
   gzip -dc "$root$prefix/share/man/man1/projections.1.gz" | cmp -s - "$build/projections.1" ||
     fail "the installed page is not the built one"
   gzip -dc "$root$prefix/share/doc/projections/changelog.gz" | cmp -s - "$source/packaging/changelog" ||
@@ -224,8 +234,10 @@ check_package() {
   LD_DEBUG=files "$build/projections" --view isometric -o "$tmp/loaded.png" </dev/null 2>"$tmp/loader.log" ||
     fail "writing a PNG: $(grep -v 'file=\|link map\|calling\|^ *[0-9]*:[[:space:]]*$' "$tmp/loader.log" | head -n 5)"
   opened=$(sed -n 's/.*file=\([^ ]*\) \[0\];  dynamically loaded by .*/\1/p' "$tmp/loader.log")
+  # A name may follow other bytes that happen to be printable, so that
+  # strings shows them in front of it.
   for library in $( (echo "$opened"; strings -a "$build/projections" |
-      grep -xE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+') | grep . | sort -u); do
+      grep -oE 'lib[A-Za-z0-9_+-]+(\.[A-Za-z0-9_+-]+)*\.so(\.[0-9]+)+$') | grep . | sort -u); do
     grep -qxF "$library" <<<"$needed" && continue
     path=/usr/lib/$multiarch/$library
     [ -e "$path" ] || fail "$library, which the program opens, is not found on this machine"

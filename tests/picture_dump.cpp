@@ -13,7 +13,7 @@
 #include "app/program.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

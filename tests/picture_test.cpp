@@ -15,8 +15,8 @@
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
 #include "platform/heap/heap.h"
-#include "platform/testing.h"
 #include "tests/expected_picture.h"
+#include "tests/support/testing.h"
 
 namespace {
 

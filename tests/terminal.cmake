@@ -3,8 +3,7 @@
 find_program(TMUX_PROGRAM tmux REQUIRED)
 foreach(test terminal_tmux_test terminal_pty_test terminal_explore_test)
   add_executable(${test} ${test}.cpp)
-  target_include_directories(${test} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${test} PRIVATE GTest::gtest GTest::gtest_main)
+  target_link_libraries(${test} PRIVATE test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${test} PRIVATE
     PROJECTIONS_PROGRAM="$<TARGET_FILE:projections>"
     PICTURE_DUMP="$<TARGET_FILE:picture_dump>"

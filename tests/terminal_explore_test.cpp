@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/terminal/terminal_decode.h"
-#include "tests/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/terminal_decode.h"
 
 namespace {
 
 using fake_terminal::FakeTerminal;
-using fake_terminal::PtyRun;
+using fake_terminal::Pump;
 using fake_terminal::Reference;
+using fake_terminal::StartOnFakeTerminal;
 using terminal_decode::FirstDifference;
 using terminal_decode::Pixels;
 
@@ -31,17 +32,16 @@ size_t Count(const std::string& text, const std::string& what) {
 class TerminalExplore : public testing::Test {
  protected:
   void Start(const std::vector<std::string>& args) {
-    run_ = std::make_unique<PtyRun>(Columns, Rows, 0, 0, std::vector<std::string>{}, args);
-    ASSERT_TRUE(run_->Started());
-    modes_ = run_->LocalModes();
+    ASSERT_TRUE(StartOnFakeTerminal(run_, Columns, Rows, 0, 0, {}, args));
+    modes_ = LocalModes(run_);
     ASSERT_TRUE(WaitForPictures(1));
   }
 
   // Pumps until `n` pictures have been written in all, then a little more.
   bool WaitForPictures(size_t n) {
-    run_->Pump(terminal_, 5000, [&] { return Count(run_->output, Colours) >= n; });
-    run_->Pump(terminal_, 200);
-    return Count(run_->output, Colours) >= n;
+    Pump(run_, terminal_, 5000, [&] { return Count(run_.shown, Colours) >= n; });
+    Pump(run_, terminal_, 200);
+    return Count(run_.shown, Colours) >= n;
   }
 
   Pixels Shown() {
@@ -54,14 +54,14 @@ class TerminalExplore : public testing::Test {
   }
 
   void ExpectEndsWith0() {
-    run_->Pump(terminal_, 3000);
-    EXPECT_EQ(0, run_->ExitCode());
-    EXPECT_EQ(modes_, run_->LocalModes());
+    Pump(run_, terminal_, 3000);
+    EXPECT_EQ(0, ExitCodeWithin(run_, 5000));
+    EXPECT_EQ(modes_, LocalModes(run_));
     EXPECT_TRUE(terminal_.cursorShown);
   }
 
   FakeTerminal terminal_{Columns, Rows, "\x1b[?62;1c", std::nullopt};
-  std::unique_ptr<PtyRun> run_;
+  Child run_;
   std::string modes_;
 };
 
@@ -79,35 +79,35 @@ TEST_F(TerminalExplore, EachKeyRedrawsThePictureInPlace) {
   size_t pictures = 1;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.answers);
-    run_->Type(step.key);
+    Type(run_, step.key);
     ASSERT_TRUE(WaitForPictures(++pictures));
     EXPECT_EQ("", FirstDifference(Reference(Width, Height, step.answers), Shown()));
     EXPECT_EQ(scrolls, terminal_.scrolls) << "a redraw scrolled the screen";
     EXPECT_EQ(Height / 4, terminal_.row);
   }
-  run_->Type("q");
+  Type(run_, "q");
   ExpectEndsWith0();
 }
 
 TEST_F(TerminalExplore, ARefusedMoveRingsTheBellAndKeepsThePicture) {
   Start({"--explore", "--centre", "0,0,10"});
-  const size_t before = run_->output.size();
-  run_->Type("\x1b[6~");
-  run_->Pump(terminal_, 500);
-  const std::string after = run_->output.substr(before);
+  const size_t before = run_.shown.size();
+  Type(run_, "\x1b[6~");
+  Pump(run_, terminal_, 500);
+  const std::string after = run_.shown.substr(before);
   EXPECT_EQ("\a", after) << "only the bell, no new picture";
   EXPECT_EQ("", FirstDifference(Reference(Width, Height, "4\\n0 0 10\\n"), Shown()));
-  run_->Type("\x1b");  // Escape alone ends, once its 50 ms have passed
+  Type(run_, "\x1b");  // Escape alone ends, once its 50 ms have passed
   ExpectEndsWith0();
 }
 
 TEST_F(TerminalExplore, KeysThatComeTogetherGiveOnePicture) {
   Start({"--explore", "--view", "central", "--centre", "100,100,100"});
-  run_->Type("\x1b[C\x1b[C\x1b[C\x1b[5~");
+  Type(run_, "\x1b[C\x1b[C\x1b[C\x1b[5~");
   ASSERT_TRUE(WaitForPictures(2));
-  EXPECT_EQ(2u, Count(run_->output, Colours)) << "one picture for the four keys";
+  EXPECT_EQ(2u, Count(run_.shown, Colours)) << "one picture for the four keys";
   EXPECT_EQ("", FirstDifference(Reference(Width, Height, "4\\n130 100 110\\n"), Shown()));
-  run_->Type("q");
+  Type(run_, "q");
   ExpectEndsWith0();
 }
 

@@ -22,14 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/terminal/terminal_decode.h"
-#include "tests/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/terminal_decode.h"
 
 namespace {
 
 using fake_terminal::FakeTerminal;
-using fake_terminal::PtyRun;
+using fake_terminal::Pump;
 using fake_terminal::Reference;
+using fake_terminal::StartOnFakeTerminal;
 using terminal_decode::FirstDifference;
 using terminal_decode::Pixels;
 
@@ -65,25 +66,25 @@ TEST(TerminalNegotiation, SixelOnlyWhenTheTerminalSaysSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTerminal terminal(c.columns, c.rows, c.attributes, c.pixelSize);
-    PtyRun run(c.columns, c.rows, c.pixelWidth, c.pixelHeight, c.env);
-    ASSERT_TRUE(run.Started());
-    const std::string modesBefore = run.LocalModes();
-    run.Pump(terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
-    run.Type("1\r");
+    Child run;
+    ASSERT_TRUE(StartOnFakeTerminal(run, c.columns, c.rows, c.pixelWidth, c.pixelHeight, c.env));
+    const std::string modesBefore = LocalModes(run);
+    Pump(run, terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
+    Type(run, "1\r");
     const auto typed = std::chrono::steady_clock::now();
-    run.Pump(terminal, 3000, [&] { return !terminal.sixels.empty() || HasBraille(run.output); });
+    Pump(run, terminal, 3000, [&] { return !terminal.sixels.empty() || HasBraille(run.shown); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
     const int scrollsBefore = terminal.scrolls;
-    run.Pump(terminal, 300);
+    Pump(run, terminal, 300);
     EXPECT_LT(seconds, 3.0) << "the picture took too long";
-    EXPECT_TRUE(run.Running()) << "the wait for the key ended by itself";
+    EXPECT_TRUE(StillRunning(run)) << "the wait for the key ended by itself";
     EXPECT_EQ(c.asked ? 1 : 0, terminal.attributeQueries);
-    EXPECT_EQ(std::string::npos, run.output.find("62;")) << "an answer echoed";
+    EXPECT_EQ(std::string::npos, run.shown.find("62;")) << "an answer echoed";
 
-    run.Type("x");
-    run.Pump(terminal, 5000);
-    EXPECT_EQ(0, run.ExitCode());
-    EXPECT_EQ(modesBefore, run.LocalModes());
+    Type(run, "x");
+    Pump(run, terminal, 5000);
+    EXPECT_EQ(0, ExitCodeWithin(run, 5000));
+    EXPECT_EQ(modesBefore, LocalModes(run));
     EXPECT_TRUE(terminal.cursorShown);
     EXPECT_TRUE(terminal.ColoursReset());
     EXPECT_EQ(scrollsBefore, terminal.scrolls) << "the picture scrolled the screen";
@@ -92,7 +93,7 @@ TEST(TerminalNegotiation, SixelOnlyWhenTheTerminalSaysSo) {
     if (c.sixel) {
       ASSERT_EQ(1u, terminal.sixels.size()) << "one image, written once";
       EXPECT_EQ(std::make_pair(0, 0), terminal.sixelAt[0]);
-      EXPECT_FALSE(HasBraille(run.output));
+      EXPECT_FALSE(HasBraille(run.shown));
       terminal_decode::Sixel image;
       std::string error;
       ASSERT_TRUE(terminal_decode::DecodeSixel(terminal.sixels[0], image, error)) << error;
@@ -124,14 +125,14 @@ TEST(TerminalNegotiation, AKeyTypedWhileTheTerminalIsAskedEndsTheWait) {
   for (const auto& reply : replies) {
     SCOPED_TRACE(reply ? "answered" : "silent");
     FakeTerminal terminal(200, 70, reply, std::nullopt);
-    PtyRun run(200, 70, 1600, 1120, {});
-    ASSERT_TRUE(run.Started());
-    run.Pump(terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
-    run.Type("1\r");
-    run.Pump(terminal, 3000, [&] { return terminal.attributeQueries > 0; });
-    run.Type("q");
-    run.Pump(terminal, 5000);
-    EXPECT_EQ(0, run.ExitCode());
+    Child run;
+    ASSERT_TRUE(StartOnFakeTerminal(run, 200, 70, 1600, 1120, {}));
+    Pump(run, terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
+    Type(run, "1\r");
+    Pump(run, terminal, 3000, [&] { return terminal.attributeQueries > 0; });
+    Type(run, "q");
+    Pump(run, terminal, 5000);
+    EXPECT_EQ(0, ExitCodeWithin(run, 5000));
     std::vector<std::u32string> lines;
     for (int r = 0; r < 69; ++r) lines.push_back(terminal.Line(r));
     Pixels shown;
@@ -146,17 +147,17 @@ TEST(TerminalNegotiation, AKeyTypedWhileTheTerminalIsAskedEndsTheWait) {
 // that the program writes from the answer to the key, at most 30 KB.
 TEST(TerminalNegotiation, BraillePictureOfA200x70TerminalIsCompact) {
   FakeTerminal terminal(200, 70, "\x1b[?62;1c", std::nullopt);
-  PtyRun run(200, 70, 0, 0, {});
-  ASSERT_TRUE(run.Started());
-  run.Pump(terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
-  const size_t dialogue = run.output.size();
-  run.Type("1\r");
-  run.Pump(terminal, 3000, [&] { return HasBraille(run.output); });
-  run.Pump(terminal, 300);
-  const size_t beforeKey = run.output.size();
-  run.Type("x");
-  run.Pump(terminal, 5000);
-  EXPECT_EQ(0, run.ExitCode());
+  Child run;
+  ASSERT_TRUE(StartOnFakeTerminal(run, 200, 70, 0, 0, {}));
+  Pump(run, terminal, 5000, [&] { return terminal.Text().find("Central     4") != std::string::npos; });
+  const size_t dialogue = run.shown.size();
+  Type(run, "1\r");
+  Pump(run, terminal, 3000, [&] { return HasBraille(run.shown); });
+  Pump(run, terminal, 300);
+  const size_t beforeKey = run.shown.size();
+  Type(run, "x");
+  Pump(run, terminal, 5000);
+  EXPECT_EQ(0, ExitCodeWithin(run, 5000));
   const size_t bytes = beforeKey - dialogue;
   RecordProperty("bytes", static_cast<int>(bytes));
   EXPECT_LE(bytes, 30000u);

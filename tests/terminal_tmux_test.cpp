@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/drivers/terminal/terminal_decode.h"
+#include "tests/support/terminal_decode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 # and again on SDL2, named on the program's command line.
 find_package(X11 REQUIRED)
 add_executable(window_test window_test.cpp window_reliability_test.cpp window_harness.cpp)
-target_link_libraries(window_test PRIVATE platform X11::X11 GTest::gtest GTest::gtest_main)
+target_link_libraries(window_test PRIVATE platform_graph X11::X11 GTest::gtest GTest::gtest_main)
 target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(window_test PRIVATE PROJECTIONS_BINARY="$<TARGET_FILE:projections>"
                                                PICTURE_DUMP_BINARY="$<TARGET_FILE:picture_dump>")
@@ -12,7 +12,7 @@ add_dependencies(window_test projections picture_dump)
 # tests start inherit them.
 # The list of suppressions used stays off standard error, which some tests
 # read line by line.
-set(window_suppressions "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0")
+set(window_suppressions "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 if(PROJECTIONS_X11)
   gtest_discover_tests(window_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS window
                        ENVIRONMENT "${window_suppressions}")

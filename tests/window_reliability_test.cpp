@@ -25,7 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool OnSdl() { return WindowDriverUnderTest() == SdlDriver; }
+bool OnSdl() { return WindowDriverUnderTest() == DriverNumber("sdl"); }
 
 // Reads what is left in `fd` until its writer closes it.
 std::string Drain(int fd) {

@@ -45,7 +45,7 @@ sh tools/install-deps.sh clang libclang-rt-14-dev llvm valgrind time ||
 
 # --- 1. The sanitizer suite -----------------------------------------------
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
-export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 t=$(date +%s)
 echo "hardening: sanitizer build"

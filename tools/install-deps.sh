@@ -9,6 +9,11 @@
 # make web adds emscripten (which brings clang, lld and binaryen), make
 # web-test chromium.
 set -e
+# Runs side by side (the stages of CI) take turns, each checking anew.
+if command -v flock >/dev/null 2>&1; then
+  exec 9>"${TMPDIR:-/tmp}/projections-install-deps-$(id -u).lock"
+  flock 9
+fi
 packages="build-essential cmake pkg-config scdoc man-db libsdl2-dev libx11-dev libxcb1-dev libpng-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux librsvg2-bin poppler-utils $*"
 missing=""
 for p in $packages; do
@@ -18,5 +23,7 @@ done
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
+# The lock is not handed on: a service that an install starts must not
+# keep it.
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq 9>&-
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing 9>&-

@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console/console_testing.h"
 #include "platform/numbers/numbers.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/terminal.h"
-#include "platform/terminal/terminal_testing.h"
 
 namespace {
 
 bool failed = false;
-bool scripted = false;  // a test script plays the terminal, clearing included
 
 bool ReadToken(std::string& token) {
   int c;
@@ -32,7 +29,7 @@ bool ReadToken(std::string& token) {
 void ConsoleOpen() { TerminalOpen(); }
 
 void ClrScr() {
-  if (scripted || OutputIsTerminal()) WriteOutput("\x1b[H\x1b[2J");
+  if (OutputStandsIn() || OutputIsTerminal()) WriteOutput("\x1b[H\x1b[2J");
 }
 
 void WriteLine(std::string_view text) {
@@ -41,12 +38,6 @@ void WriteLine(std::string_view text) {
 }
 
 void Write(std::string_view text) { WriteOutput(text); }
-
-void WriteErrorLine(std::string_view text) {
-  std::string line(text);
-  line.push_back('\n');
-  WriteErrorOutput(line);
-}
 
 int32_t ReadInteger() {
   if (failed) return 0;
@@ -80,6 +71,8 @@ void SkipLine() {
 
 bool InputFailed() { return failed; }
 
+void ClearInputFailed() { failed = false; }
+
 int RuntimeError(uint8_t code, uint16_t segment, uint16_t offset) {
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(code),
@@ -87,12 +80,3 @@ int RuntimeError(uint8_t code, uint16_t segment, uint16_t offset) {
   WriteLine(text);
   return code;
 }
-
-void ConsoleUseScript(std::string_view input) {
-  TerminalUseScript(input);
-  failed = false;
-  scripted = true;
-}
-
-std::string ConsoleTranscript() { return TerminalTranscript(); }
-std::string ConsoleErrorTranscript() { return TerminalErrorTranscript(); }

@@ -27,7 +27,8 @@ inline constexpr size_t MaxTokenLength = 255;
 void ConsoleOpen();
 
 // Clears the screen and puts the cursor at its top-left corner. Writes
-// nothing when standard output is not a terminal.
+// nothing when standard output is not a terminal (nor something that stands
+// in for one: OutputStandsIn, platform/terminal/terminal.h).
 void ClrScr();
 
 // Writes `text`, then a line end.
@@ -35,9 +36,6 @@ void WriteLine(std::string_view text);
 
 // Writes `text` and leaves the cursor right behind it.
 void Write(std::string_view text);
-
-// Writes `text` and a line end on standard error.
-void WriteErrorLine(std::string_view text);
 
 // Skips every character of code 32 or less, across lines, then reads the
 // token up to the next such character (which stays unread) and converts it
@@ -52,6 +50,10 @@ void SkipLine();
 
 // True once a read has failed (see above).
 bool InputFailed();
+
+// Forgets a failed read, so that the next read starts clean: for a host
+// that runs the dialogue more than once in one process.
+void ClearInputFailed();
 
 // The run-time error stop: writes "Runtime error CCC at SSSS:OOOO." and a
 // line end on standard output (the code in three decimal digits, the

@@ -10,7 +10,8 @@
 #include "platform/numbers/numbers.h"
 #include "platform/readkey/readkey.h"
 #include "platform/terminal/input.h"
-#include "platform/testing.h"
+#include "platform/terminal/terminal.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ TEST(ConsoleOutput, WritesLinesWithTheirLineEndsAndTextWithout) {
   WriteLine("Choose one from items:");
   Write("Enter: ");
   WriteLine("");
-  WriteErrorLine("Graphics error: none");
+  WriteErrorLine(ErrorSource::Graphics, "none");
   EXPECT_EQ("\x1b[H\x1b[2J" "Choose one from items:\n" "Enter: \n", ConsoleTranscript());
   EXPECT_EQ("Graphics error: none\n", ConsoleErrorTranscript());
 }

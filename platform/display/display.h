@@ -2,17 +2,15 @@
 // layer, and all that a driver needs to know of it.
 //
 // The graphics layer (platform/graph) draws into a Framebuffer and keeps a
-// record of its draw calls; a driver shows them. A driver is a record in
-// the graphics layer's table (platform/graph/drivers.cpp):
-//   - a name, as a user names it;
-//   - Present(): a cheap check, with no side effects, whether the driver
-//     can be there at all (a window system named, standard output a
-//     terminal); detection starts only the drivers that are present;
-//   - Start(): sizes the framebuffer and returns a DisplayScreen, or
-//     returns null and says why in a StartFailure.
-// The DisplayScreen shows a finished picture and waits for a key, as often
-// as the program asks. A driver includes only this folder, the terminal layer
-// (platform/terminal) and its own folder (platform/drivers/NAME).
+// record of its draw calls; a driver shows them. Each driver describes
+// itself in a DisplayDriver record, declared in its own folder's header
+// (platform/drivers/NAME) and listed in the graphics layer's one table of
+// drivers (platform/graph/drivers.cpp), which the command line, --help and
+// the choice of a window read too. The DisplayScreen that a driver starts
+// shows a finished picture and waits for a key, as often as the program
+// asks. A driver includes only this folder, the terminal layer
+// (platform/terminal), the number grammars (platform/numbers) and its own
+// folder.
 //
 // Pixels: (0, 0) is the top-left corner, x grows to the right, y downwards.
 #pragma once
@@ -23,19 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/picture_size.h"
 #include "platform/terminal/keys.h"
-
-// The screen that a driver starts unless it is asked for another: a
-// window's picture, the largest terminal picture.
-inline constexpr int DefaultScreenWidth = 640;
-inline constexpr int DefaultScreenHeight = 480;
-
-// The smallest room, in pixels, that a drawing may get inside the 30-pixel
-// margins of its quadrant: W div 2 - 60 and H div 2 - 60 must both reach it
-// (W and H being the largest coordinates), so a screen must be at least
-// 161 x 161 pixels. No driver starts a smaller screen.
-inline constexpr int MinRoom = 20;
-bool ScreenFits(int width, int height);
 
 // One byte a pixel, row after row: 0 background, 1 drawing colour.
 struct Framebuffer {
@@ -140,9 +127,22 @@ struct StartFailure {
   std::string words;
 };
 
+// A display driver as the rest of the program knows it.
 struct DisplayDriver {
+  // Its name, as a user names it (--display NAME) and DriverNumber reads it.
   const char* name;
+  // Its words in --help, where the displays that --display takes are
+  // listed; null for a driver that --display does not take (the file,
+  // which --output chooses; the page's canvas, a web page's only display).
+  const char* helpWords;
+  // One of the windows that WindowDriver stands for (platform/graph).
+  bool window;
+  // A cheap check, with no side effects, whether the driver can be there
+  // at all (a window system named, standard output a terminal); detection
+  // starts only the drivers that are present.
   bool (*Present)();
+  // Sizes the framebuffer and returns the screen; or returns null and says
+  // why in `failure`.
   std::unique_ptr<DisplayScreen> (*Start)(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure);
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 
 // Opens `file`; null, with `why` saying so in the program's words (`what`
-// names the library for the user, e.g. "the SDL2 library"), when it cannot.
+// names the library for the user, e.g. "the PNG library"), when it cannot.
 void* OpenLibrary(const char* file, const char* what, std::string& why);
 
 // The address of `name` in `library`, or null.

@@ -1,4 +1,5 @@
 // Inside the graphics layer: the picture being drawn, kept by raster.cpp.
+// The tests' support reads it too (tests/support/graph_testing.h).
 #pragma once
 
 #include <vector>

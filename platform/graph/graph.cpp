@@ -7,11 +7,23 @@
 #include <vector>
 
 #include "platform/graph/canvas.h"
-#include "platform/graph/drivers.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
+// The numbers of the table's displays, in its order, and of the displays
+// added from outside, in the order added.
+constexpr int16_t FirstTableDriver = 2;
+constexpr int16_t FirstAddedDriver = 100;
+
+struct DriverEntry {
+  int16_t number;
+  const DisplayDriver* driver;
+  bool Built() const { return driver->Start != nullptr; }
+};
+
 struct Graph {
+  std::vector<const DisplayDriver*> added;
   ScreenRequest request;
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
@@ -24,9 +36,6 @@ struct Graph {
 
 Graph graph;
 
-// The widest and the tallest screen whose largest coordinate is a 16-bit value.
-constexpr int LargestSide = 32768;
-
 int16_t CodeOf(StartFailure::Kind kind) {
   switch (kind) {
     case StartFailure::NotPresent: return grNotDetected;
@@ -35,6 +44,19 @@ int16_t CodeOf(StartFailure::Kind kind) {
   }
   return grInitFailed;
 }
+
+// Every display, in the order in which detection tries them.
+std::vector<DriverEntry> Drivers() {
+  std::vector<DriverEntry> all;
+  for (size_t k = 0; k < graph.added.size(); ++k)
+    all.push_back(DriverEntry{static_cast<int16_t>(FirstAddedDriver + k), graph.added[k]});
+  const std::span<const DisplayDriver* const> known = KnownDisplays();
+  for (size_t i = 0; i < known.size(); ++i)
+    all.push_back(DriverEntry{static_cast<int16_t>(FirstTableDriver + i), known[i]});
+  return all;
+}
+
+bool Added(const DriverEntry& entry) { return entry.number >= FirstAddedDriver; }
 
 void Fail(int16_t code, std::string words) {
   graph.failureCode = code;
@@ -52,10 +74,11 @@ std::unique_ptr<DisplayScreen> StartOne(const DisplayDriver& driver, Framebuffer
 // The best window driver: each that is present in turn; when none is, the
 // first one, whose failure says why.
 std::unique_ptr<DisplayScreen> StartWindow(int16_t& driver, Framebuffer& fb) {
+  const std::vector<DriverEntry> drivers = Drivers();
   const DriverEntry* first = nullptr;
   bool tried = false;
-  for (const DriverEntry& entry : DisplayDrivers()) {
-    if (!entry.window) continue;
+  for (const DriverEntry& entry : drivers) {
+    if (Added(entry) || !entry.driver->window || !entry.Built()) continue;
     if (!first) first = &entry;
     if (!entry.driver->Present()) continue;
     tried = true;
@@ -76,17 +99,18 @@ std::unique_ptr<DisplayScreen> StartWindow(int16_t& driver, Framebuffer& fb) {
 
 std::unique_ptr<DisplayScreen> StartDriver(int16_t& driver, Framebuffer& fb) {
   if (driver == WindowDriver) return StartWindow(driver, fb);
+  const std::vector<DriverEntry> drivers = Drivers();
   if (driver != Detect) {
-    for (const DriverEntry& entry : DisplayDrivers())
-      if (entry.number == driver) return StartOne(*entry.driver, fb);
+    for (const DriverEntry& entry : drivers)
+      if (entry.number == driver && entry.Built()) return StartOne(*entry.driver, fb);
     Fail(grInvalidDriver, "");
     return nullptr;
   }
   // A driver that is present but does not start hands on to the next; the
   // last one tried says why none did.
   Fail(grNotDetected, "");
-  for (const DriverEntry& entry : DisplayDrivers()) {
-    if (!entry.driver->Present()) continue;
+  for (const DriverEntry& entry : drivers) {
+    if (!entry.Built() || !entry.driver->Present()) continue;
     if (std::unique_ptr<DisplayScreen> screen = StartOne(*entry.driver, fb)) {
       driver = entry.number;
       return screen;
@@ -102,12 +126,19 @@ std::string SizeText(const Framebuffer& fb) {
 }  // namespace
 
 int16_t DriverNumber(std::string_view name) {
-  for (const DriverEntry& entry : DisplayDrivers()) {
-    if (entry.window && name == "window") return WindowDriver;
-    // The in-memory screen is a test hook, not a display to name.
-    if (entry.number != MemoryDriver && name == entry.driver->name) return entry.number;
+  for (const DriverEntry& entry : Drivers()) {
+    if (Added(entry) || !entry.Built()) continue;
+    if (entry.driver->window && name == "window") return WindowDriver;
+    if (name == entry.driver->name) return entry.number;
   }
   return grInvalidDriver;
+}
+
+int16_t AddDisplayDriver(const DisplayDriver& driver) {
+  size_t k = 0;
+  while (k < graph.added.size() && graph.added[k] != &driver) ++k;
+  if (k == graph.added.size()) graph.added.push_back(&driver);
+  return static_cast<int16_t>(FirstAddedDriver + k);
 }
 
 void SetScreenRequest(const ScreenRequest& request) { graph.request = request; }
@@ -118,7 +149,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
   std::unique_ptr<DisplayScreen> screen = StartDriver(driver, canvas.fb);
   // Coordinates are 16-bit: on a larger screen GetMaxX or GetMaxY would
   // wrap around, and the drawing would be fitted to a screen that is not there.
-  if (screen && (canvas.fb.width > LargestSide || canvas.fb.height > LargestSide)) {
+  if (screen && (canvas.fb.width > LargestScreenSide || canvas.fb.height > LargestScreenSide)) {
     Fail(grInitFailed, SizeText(canvas.fb) + " is larger than 16-bit coordinates reach");
     screen.reset();
   }
@@ -142,16 +173,21 @@ int16_t GraphResult() {
   return r;
 }
 
-std::string GraphErrorMsg(int16_t code) {
-  if (code == graph.failureCode && !graph.failureWords.empty()) return "Graphics error: " + graph.failureWords;
+std::string GraphErrorWords(int16_t code) {
+  if (code == graph.failureCode && !graph.failureWords.empty()) return graph.failureWords;
   switch (code) {
-    case grOk: return "Graphics: no error";
-    case grNotDetected: return "Graphics error: no display found (no window system, and standard output is not a terminal)";
-    case grInvalidDriver: return "Graphics error: no such graphics driver";
-    case grScreenTooSmall: return "Graphics error: the screen is too small for the drawing";
-    case grInitFailed: return "Graphics error: the display could not be started";
-    default: return "Graphics error: code " + std::to_string(code);
+    case grOk: return "no error";
+    case grNotDetected: return "no display found (no window system, and standard output is not a terminal)";
+    case grInvalidDriver: return "no such graphics driver";
+    case grScreenTooSmall: return "the screen is too small for the drawing";
+    case grInitFailed: return "the display could not be started";
+    default: return "code " + std::to_string(code);
   }
+}
+
+std::string GraphErrorMsg(int16_t code) {
+  if (code == grOk) return "Graphics: no error";
+  return ErrorText(ErrorSource::Graphics, GraphErrorWords(code));
 }
 
 int16_t GetMaxX() {

@@ -6,35 +6,31 @@
 // mode's largest colour). Drawing overwrites; nothing is ever erased.
 //
 // Drawing goes into a framebuffer. A display driver shows it: a window, the
-// terminal, a file, or nothing at all (the in-memory driver of the tests); see
-// platform/display/display.h. The finished picture reaches the screen
-// before the program waits for a key (see ReadKey in platform/keys).
+// terminal, a file, a web page's canvas; see platform/display/display.h.
+// The finished picture reaches the screen before the program waits for a
+// key (see ReadKey in platform/readkey).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/display/display.h"
 
-// Driver numbers for InitGraph. Detect tries, in this order, the in-memory
-// driver when a test has selected it, the X11 window when an X display is
-// named (DISPLAY), the SDL2 window when a Wayland compositor is named and
-// its socket is there (WAYLAND_DISPLAY), and the terminal when standard
-// output is one (in the web build: the page's canvas instead of those); the
-// first that starts is used. WindowDriver is the best window driver there
-// is: X11, else SDL2, each tried when it is present (the first of them says
-// why when none is). A driver that is left out of the build is not there.
-// The file driver (a PNG, SVG or PDF file; see platform/drivers/file) is
-// never detected: it starts only when named; the web build has none.
+// Driver numbers for InitGraph: Detect, WindowDriver, or a display's own
+// number, which DriverNumber gives for its name (and AddDisplayDriver for a
+// display added from outside).
+//
+// Detect tries each display that is present, in the order of the table of
+// drivers (platform/graph/drivers.cpp: the windows, then the terminal; in a
+// web page, its canvas), after those added from outside; the first that
+// starts is used. WindowDriver is the best window there is: each window of
+// the table that is present, in order; when none is, the first of them,
+// which says why. The file display is never present: it starts only by its
+// number.
 inline constexpr int16_t Detect = 0;
 inline constexpr int16_t WindowDriver = 1;
-inline constexpr int16_t TerminalDriver = 2;
-inline constexpr int16_t MemoryDriver = 3;
-inline constexpr int16_t FileDriver = 4;
-inline constexpr int16_t BrowserDriver = 5;  // the web page's canvas, in the web build
-inline constexpr int16_t X11Driver = 6;
-inline constexpr int16_t SdlDriver = 7;
 
 // GraphResult codes.
 inline constexpr int16_t grOk = 0;
@@ -43,10 +39,24 @@ inline constexpr int16_t grInvalidDriver = -4; // a driver number we do not have
 inline constexpr int16_t grScreenTooSmall = -5; // the display is too small for the drawing
 inline constexpr int16_t grInitFailed = -6;    // the display was found but would not start
 
+// Every display the program knows, in the table's order: the records of
+// the drivers in this build, and for each driver left out of it a record
+// with its name, its words for --help and no Present or Start, so that the
+// command line takes the same names, and --help says the same, in every
+// build.
+std::span<const DisplayDriver* const> KnownDisplays();
+
 // The driver number of a display as a user names it: "window", or a
-// driver's own name ("x11", "sdl", "terminal"); grInvalidDriver for a name
-// that is not a display of this build.
+// driver's own name (DisplayDriver::name); grInvalidDriver for a name that
+// is no display of this build (a driver left out of it included), and for
+// the displays added from outside, which no name reaches.
 int16_t DriverNumber(std::string_view name);
+
+// Adds a display that lives outside the program (the tests' in-memory
+// screen) ahead of the table: detection tries it first, and InitGraph starts
+// it by the number returned. Adding the same record again returns its
+// number. `driver` must live while graphics may run.
+int16_t AddDisplayDriver(const DisplayDriver& driver);
 
 // What the next InitGraph asks of the driver it starts: the screen's size
 // (or its upper bound), the colours, the file to write. The default asks for
@@ -58,13 +68,20 @@ void SetScreenRequest(const ScreenRequest& request);
 // folder of driver files; ours need none, so it is ignored. On failure the
 // screen stays in text mode and GraphResult tells why: the failure of the
 // last driver that was tried. No screen smaller than ScreenFits allows, or
-// larger than 32768 pixels either way, is started.
+// larger than LargestScreenSide either way (platform/display/picture_size.h),
+// is started.
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
 
 // The result of the last InitGraph, then reset to grOk.
 int16_t GraphResult();
 
-// One line of text for a GraphResult code, fit to show the user.
+// What went wrong, for a GraphResult code, in words fit to show the user:
+// the driver's own when the last failure was its, else the code's.
+std::string GraphErrorWords(int16_t code);
+
+// One line of text for a GraphResult code: "Graphics: no error" for grOk,
+// else GraphErrorWords as a graphics error line (ErrorText,
+// platform/terminal/terminal.h).
 std::string GraphErrorMsg(int16_t code);
 
 // The largest x and y coordinates of the screen. Fixed while graphics run;
@@ -126,7 +143,7 @@ void SetPictureTitle(std::string title);
 // words are said once the next key wait has shown it, in the order given.
 void GraphAlert(const std::string& words);
 
-// The key wait's side of graphics (ReadKey, platform/keys): when graphics
+// The key wait's side of graphics (ReadKey, platform/readkey): when graphics
 // run, shows the finished picture, waits for the display's key and returns
 // true with how the wait ended; false when no display runs.
 bool GraphWait(WaitResult& result);

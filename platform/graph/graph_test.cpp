@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
-#include "platform/terminal/terminal_testing.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -102,22 +101,10 @@ bool IsBlank(const Picture& p) {
   return ::testing::AssertionFailure() << count << " pixels differ:" << diff;
 }
 
-int16_t StartMemoryScreen(int width, int height, int16_t* driverUsed = nullptr) {
-  CloseGraph();
-  SelectMemoryDisplay(width, height);
-  int16_t driver = Detect, mode = -1;
-  InitGraph(driver, mode, "");
-  if (driverUsed) *driverUsed = driver;
-  return GraphResult();
-}
-
 class Graph : public ::testing::Test {
  protected:
   void SetUp() override { Restart(); }
-  void TearDown() override {
-    CloseGraph();
-    SelectMemoryDisplay(0, 0);
-  }
+  void TearDown() override { EndMemoryScreen(); }
   // A fresh, empty screen, so that each case of a table stands alone.
   static void Restart() { ASSERT_EQ(grOk, StartMemoryScreen(Width, Height)); }
 };
@@ -127,7 +114,7 @@ class Graph : public ::testing::Test {
 TEST_F(Graph, DetectPicksTheSelectedMemoryScreen) {
   int16_t driver = -1;
   ASSERT_EQ(grOk, StartMemoryScreen(Width, Height, &driver));
-  EXPECT_EQ(MemoryDriver, driver);
+  EXPECT_EQ(MemoryDriverNumber(), driver);
   EXPECT_EQ(Width - 1, GetMaxX());
   EXPECT_EQ(Height - 1, GetMaxY());
   EXPECT_TRUE(IsBlank(Screen()));
@@ -698,35 +685,64 @@ TEST(Font, CapitalsAndDigitsShareTopAndBaseline) {
 
 namespace {
 
+// Each name's number starts that display and no other: here, where none of
+// them can start, each says why in its own words.
 TEST(DriverNumber, TheDisplaysAUserCanName) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
   struct Case {
     const char* name;
-    int16_t number;
+    const char* words;  // null: no display of this build
   } cases[] = {
-      {"terminal", TerminalDriver},
-      {"file", FileDriver},
+      {"terminal", "the terminal"},
+      {"file", "no picture format '' (png, svg or pdf)"},
 #if PROJECTIONS_HAVE_X11
-      {"x11", X11Driver},
+      {"x11", "no X display is named (DISPLAY is not set)"},
 #else
-      {"x11", grInvalidDriver},
+      {"x11", nullptr},
 #endif
 #if PROJECTIONS_HAVE_SDL
-      {"sdl", SdlDriver},
+      {"sdl", "no window system is named (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
 #else
-      {"sdl", grInvalidDriver},
+      {"sdl", nullptr},
 #endif
+  };
+  std::set<int16_t> numbers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int16_t number = DriverNumber(c.name);
+    if (!c.words) {
+      EXPECT_EQ(grInvalidDriver, number);
+      continue;
+    }
+    EXPECT_TRUE(numbers.insert(number).second) << "a number of another display";
+    EXPECT_NE(grInvalidDriver, number);
+    EXPECT_NE(Detect, number);
+    EXPECT_NE(WindowDriver, number);
+    int16_t driver = number, mode = 0;
+    InitGraph(driver, mode, "");
+    const std::string message = GraphErrorMsg(GraphResult());
+    EXPECT_NE(std::string::npos, message.find(c.words)) << message;
+    CloseGraph();
+  }
+  SelectMemoryDisplay(Width, Height);
+  const struct {
+    const char* name;
+    int16_t number;
+  } others[] = {
 #if PROJECTIONS_HAVE_X11 || PROJECTIONS_HAVE_SDL
       {"window", WindowDriver},
 #else
       {"window", grInvalidDriver},
 #endif
-      // The in-memory screen is a test hook, not a display.
+      // The in-memory screen is the tests' own, not a display.
       {"memory", grInvalidDriver},
       {"X11", grInvalidDriver},
       {"printer", grInvalidDriver},
       {"", grInvalidDriver},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.number, DriverNumber(c.name)) << '"' << c.name << '"';
+  for (const auto& c : others) EXPECT_EQ(c.number, DriverNumber(c.name)) << '"' << c.name << '"';
+  SelectMemoryDisplay(0, 0);
 }
 
 #if PROJECTIONS_HAVE_X11

@@ -5,7 +5,6 @@
 
 #include "platform/graph/canvas.h"
 #include "platform/graph/graph.h"
-#include "platform/graph/graph_testing.h"
 
 namespace {
 
@@ -162,10 +161,3 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
     left += 8;
   }
 }
-
-int GetPixel(int x, int y) {
-  if (x < 0 || y < 0 || x >= canvas.fb.width || y >= canvas.fb.height) return 0;
-  return canvas.fb.At(x, y);
-}
-
-const std::vector<DrawCall>& DrawLog() { return canvas.log; }

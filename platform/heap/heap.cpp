@@ -20,8 +20,7 @@ struct Heap {
   std::unique_ptr<unsigned char[]> storage;
   std::vector<Extent> free;  // sorted by offset, never adjacent
   std::vector<Extent> used;  // unsorted; checked on release
-  uint32_t calls = 0;
-  uint32_t failAt = 0;
+  HeapRefusal refuse = nullptr;
   uint32_t allocations = 0;
 };
 
@@ -46,8 +45,7 @@ void HeapReset(int32_t size) {
   heap.storage.reset(new unsigned char[static_cast<size_t>(size) * CellBytes]);
   heap.free.assign(1, Extent{0, size});
   heap.used.clear();
-  heap.calls = 0;
-  heap.failAt = 0;
+  heap.refuse = nullptr;
   heap.allocations = 0;
 }
 
@@ -69,8 +67,7 @@ int32_t HeapLargestFree() {
 void* HeapGet(uint16_t n) {
   EnsureHeap();
   if (n == 0) HeapMisuse("empty block requested");
-  ++heap.calls;
-  if (heap.failAt != 0 && heap.calls == heap.failAt) return nullptr;
+  if (heap.refuse && heap.refuse()) return nullptr;
   for (size_t k = 0; k < heap.free.size(); ++k) {
     Extent& e = heap.free[k];
     if (e.size < n) continue;
@@ -112,9 +109,9 @@ void HeapRelease(void* block, uint16_t n) {
   }
 }
 
-void HeapFailAt(uint32_t nth) {
+void SetHeapRefusal(HeapRefusal refuse) {
   EnsureHeap();
-  heap.failAt = nth == 0 ? 0 : heap.calls + nth;
+  heap.refuse = refuse;
 }
 
 uint32_t HeapAllocations() {

@@ -26,16 +26,19 @@ int32_t HeapFreeTotal();
 int32_t HeapLargestFree();
 
 // Allocates a block of `n` bytes (n >= 1) and returns its storage, or nullptr
-// when no free block is that large, or when an injected fault says so.
+// when no free block is that large, or when the refusal below says no.
 void* HeapGet(uint16_t n);
 
 // Releases a block obtained from HeapGet, with the same `n`. Releasing
 // anything else aborts: it is a programmer's error.
 void HeapRelease(void* block, uint16_t n);
 
-// Fault injection for tests: the `nth` call of HeapGet from now on (1 for
-// the next) fails as though the heap were full. 0 turns it off.
-void HeapFailAt(uint32_t nth);
+// A check that every HeapGet of a block (n >= 1) asks first: when it says
+// yes, that call fails as though the heap were full. The way faults are
+// injected from outside (the tests' HeapFailAt); none by default, and
+// HeapReset removes it.
+using HeapRefusal = bool (*)();
+void SetHeapRefusal(HeapRefusal refuse);
 
 // Number of successful HeapGet calls since the last HeapReset.
 uint32_t HeapAllocations();

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tests/support/heap_testing.h"
+
 namespace {
 
 TEST(Heap, FreshHeapIsOneFreeBlock) {

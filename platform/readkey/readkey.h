@@ -2,7 +2,7 @@
 // layer and the console's input.
 #pragma once
 
-#include "platform/display/display.h"
+#include "platform/graph/graph.h"
 
 // Waits for one key and returns it, without echo. While graphics run, the
 // display shows the finished picture first and the key comes from it (a key

@@ -1,13 +1,10 @@
 #include "platform/terminal/input.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/terminal/keys.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/system.h"
-#include "platform/terminal/terminal_testing.h"
 
 namespace {
 
@@ -15,19 +12,10 @@ struct Stream {
   std::string buffer;  // bytes read and not yet taken, from `taken` on
   size_t taken = 0;
   bool ended = false;
-  bool scripted = false;
-  std::string script;
-  size_t scriptPos = 0;
+  InputStandIn standIn = nullptr;
 };
 
 Stream stream;
-
-size_t ReadScript(char* buffer, size_t size) {
-  const size_t n = std::min(size, stream.script.size() - stream.scriptPos);
-  std::memcpy(buffer, stream.script.data() + stream.scriptPos, n);
-  stream.scriptPos += n;
-  return n;
-}
 
 // Reads the next block into an empty buffer. False at the end of input.
 bool Fill() {
@@ -42,7 +30,7 @@ bool Fill() {
 
 // Adds what comes within `timeoutMs` to the buffer. False when nothing did.
 bool FillMore(int timeoutMs) {
-  if (stream.ended || (!stream.scripted && !StandardInputReady(timeoutMs))) return false;
+  if (stream.ended || (!stream.standIn && !StandardInputReady(timeoutMs))) return false;
   char block[InputBlock];
   const size_t n = ReadInput(block, sizeof block);
   stream.buffer.append(block, n);
@@ -67,19 +55,19 @@ int DecodeBuffered() {
 
 size_t ReadInput(char* buffer, size_t size) {
   if (stream.ended || size == 0) return 0;
-  if (stream.scripted) {
-    const size_t n = ReadScript(buffer, size);
-    if (n == 0) stream.ended = true;
-    return n;
-  }
-  const size_t n = ReadStandardInput(buffer, size);
+  const size_t n = stream.standIn ? stream.standIn(buffer, size) : ReadStandardInput(buffer, size);
   // A read of nothing is the end of input, also after a last line without
   // a line end (on a terminal: Ctrl-D typed twice behind some text).
   if (n == 0) stream.ended = true;
   return n;
 }
 
-int InputDescriptor() { return stream.scripted ? -1 : StandardInputDescriptor(); }
+int InputDescriptor() { return stream.standIn ? -1 : StandardInputDescriptor(); }
+
+void SetInputStandIn(InputStandIn source) {
+  stream = Stream{};
+  stream.standIn = source;
+}
 
 int PeekInput() {
   if (!Fill()) return -1;
@@ -99,7 +87,7 @@ void KeepInput(std::string_view bytes) {
 }
 
 int ReadKeyByte() {
-  if (!InputBuffered() && !stream.scripted) {
+  if (!InputBuffered() && !stream.standIn) {
     const InputMode before = SetInputMode(InputMode::Keys);
     Fill();
     SetInputMode(before);
@@ -107,12 +95,6 @@ int ReadKeyByte() {
   const int c = PeekInput();
   TakeInput();
   return c;
-}
-
-void InputUseScript(std::string_view input) {
-  stream = Stream{};
-  stream.scripted = true;
-  stream.script.assign(input);
 }
 
 int ReadKeyCode() {

@@ -19,9 +19,21 @@ inline constexpr size_t InputBlock = 4096;
 // after an error that ends it. Once it has returned 0 it never reads again.
 size_t ReadInput(char* buffer, size_t size);
 
-// The descriptor to wait on for more input beside other events; -1 while a
-// script plays the terminal (its input never has to be waited for).
+// The descriptor to wait on for more input beside other events; -1 while
+// a stand-in takes standard input's place (its input never has to be
+// waited for).
 int InputDescriptor();
+
+// What may take standard input's place (a test's script): reads at most
+// `size` bytes into `buffer` and returns the count, 0 at its end. All of
+// its input is there at once: no read of it waits, and no key read changes
+// the terminal's modes for it.
+using InputStandIn = size_t (*)(char* buffer, size_t size);
+
+// Puts `source` in standard input's place, or standard input back when it
+// is null, with a new stream: nothing read or buffered before is kept, and
+// an end of input already met is forgotten.
+void SetInputStandIn(InputStandIn source);
 
 // The next byte, without taking it; waits for input when none is buffered.
 // -1 at the end of input.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/terminal/input.h"
-#include "platform/terminal/terminal_testing.h"
+#include "tests/support/terminal_testing.h"
 
 namespace {
 

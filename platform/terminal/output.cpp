@@ -1,38 +1,42 @@
-// The one output routine, and the transcript that stands in for the
-// terminal while a test script plays it.
+// The one output routine, the error lines, and what may stand in for the
+// terminal's outputs.
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal.h"
-#include "platform/terminal/terminal_testing.h"
 #include "platform/terminal/system.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
-struct Transcript {
-  bool on = false;
-  std::string out, err;
-};
-
-Transcript transcript;
+OutputStandIn standIn = nullptr;
 
 }  // namespace
 
 void WriteOutput(std::string_view bytes) {
-  if (transcript.on)
-    transcript.out.append(bytes);
+  if (standIn)
+    standIn(false, bytes);
   else
     WriteAll(StandardOutput, bytes.data(), bytes.size());
 }
 
 void WriteErrorOutput(std::string_view bytes) {
-  if (transcript.on)
-    transcript.err.append(bytes);
+  if (standIn)
+    standIn(true, bytes);
   else
     WriteAll(StandardError, bytes.data(), bytes.size());
 }
 
-void OutputUseTranscript() { transcript = Transcript{true, {}, {}}; }
+void SetOutputStandIn(OutputStandIn target) { standIn = target; }
 
-std::string TerminalTranscript() { return transcript.out; }
-std::string TerminalErrorTranscript() { return transcript.err; }
+bool OutputStandsIn() { return standIn != nullptr; }
+
+std::string ErrorText(ErrorSource source, std::string_view words) {
+  switch (source) {
+    case ErrorSource::Program: break;
+    case ErrorSource::CommandLine: return "projections: " + std::string(words) + "\nTry 'projections --help'.";
+    case ErrorSource::Graphics: return "Graphics error: " + std::string(words);
+  }
+  return "projections: " + std::string(words);
+}
+
+void WriteErrorLine(ErrorSource source, std::string_view words) { WriteErrorOutput(ErrorText(source, words) + "\n"); }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 #include <string_view>
 
 // Call once, before anything else of the platform. Gives closed standard
@@ -55,6 +56,29 @@ bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight);
 // closed or broken output it gives up quietly.
 void WriteOutput(std::string_view bytes);
 void WriteErrorOutput(std::string_view bytes);
+
+// What may take the place of both outputs (a test's transcript): the one
+// output routine hands it what it is given, with `error` true for what goes
+// to standard error. Null, the default, writes to the outputs themselves.
+using OutputStandIn = void (*)(bool error, std::string_view bytes);
+void SetOutputStandIn(OutputStandIn target);
+// Whether a stand-in takes the outputs' place; it plays a terminal.
+bool OutputStandsIn();
+
+// Who an error line speaks for, which its words follow: the program
+// itself, its command line (the same, and a pointer to --help after it),
+// or its graphics, drivers included.
+enum class ErrorSource { Program, CommandLine, Graphics };
+
+// The text of an error line, without its line end:
+//   Program      "projections: WORDS"
+//   CommandLine  "projections: WORDS", a line end, "Try 'projections --help'."
+//   Graphics     "Graphics error: WORDS"
+std::string ErrorText(ErrorSource source, std::string_view words);
+
+// The one way an error line reaches the user: ErrorText and its line end,
+// on standard error in one write.
+void WriteErrorLine(ErrorSource source, std::string_view words);
 
 // A text that has to be written when the process ends on any path, after
 // the terminal's modes are restored. Kept in a fixed buffer of 255 bytes so

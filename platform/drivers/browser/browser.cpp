@@ -66,4 +66,5 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
 
 }  // namespace
 
-const DisplayDriver BrowserDisplayDriver = {"browser", Present, Start};
+const DisplayDriver BrowserDisplayDriver = {
+    .name = "browser", .helpWords = nullptr, .window = false, .Present = Present, .Start = Start};

@@ -18,10 +18,6 @@ bool FormatOf(const std::string& name, Format& format) {
   return true;
 }
 
-// Sides beyond this would not fit the graphics layer's 16-bit coordinates;
-// it refuses them too, but only after the framebuffer has been sized.
-constexpr int LargestSide = 32768;
-
 class FileScreen final : public DisplayScreen {
  public:
   FileScreen(const ScreenRequest& request, Format format) : request_(request), format_(format) {}
@@ -69,7 +65,9 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
     failure = StartFailure{StartFailure::TooSmall, "a picture of " + size + " is too small for the drawing"};
     return nullptr;
   }
-  if (request.width > LargestSide || request.height > LargestSide) {
+  // The graphics layer refuses such a screen too, but only after the
+  // framebuffer has been sized.
+  if (request.width > LargestScreenSide || request.height > LargestScreenSide) {
     failure = StartFailure{StartFailure::Failed, "a picture of " + size + " is larger than 16-bit coordinates reach"};
     return nullptr;
   }
@@ -84,4 +82,5 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
 
 }  // namespace
 
-const DisplayDriver FileDisplayDriver = {"file", Present, Start};
+const DisplayDriver FileDisplayDriver = {
+    .name = "file", .helpWords = nullptr, .window = false, .Present = Present, .Start = Start};

@@ -2,9 +2,10 @@
 // (encode.h), safely (save.h). No window, no terminal, no key.
 //
 // Never detected (Present is false): it starts only when InitGraph names it
-// (FileDriver), with a ScreenRequest that says the picture's size (width x
-// height pixels), its colours (invert), the file (outputPath, "-" for
-// standard output) and the format (outputFormat: "png", "svg" or "pdf").
+// (by DriverNumber("file")), with a ScreenRequest that says the picture's
+// size (width x height pixels), its colours (invert), the file (outputPath,
+// "-" for standard output) and the format (outputFormat: "png", "svg" or
+// "pdf").
 // Start refuses what is wrong before anything is drawn: a format it does
 // not write, no file named, a size no screen may have, a PNG without the
 // PNG library. What the file system says (no such folder, a folder in the

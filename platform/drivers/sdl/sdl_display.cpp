@@ -328,4 +328,5 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
 
 }  // namespace
 
-const DisplayDriver SdlDisplayDriver = {"sdl", Present, Start};
+const DisplayDriver SdlDisplayDriver = {
+    .name = "sdl", .helpWords = "sdl", .window = true, .Present = Present, .Start = Start};

@@ -17,7 +17,7 @@ void* x11 = nullptr;  // libX11, once SDL has it
 unsigned long watchedWindow = 0;
 
 [[noreturn]] void EndWith(const std::string& words) {
-  WriteErrorOutput("Graphics error: " + words + "\n");
+  WriteErrorLine(ErrorSource::Graphics, words);
   RestoreTerminal();
   ::_exit(1);
 }

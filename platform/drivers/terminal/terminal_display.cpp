@@ -275,4 +275,5 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
 
 }  // namespace
 
-const DisplayDriver TerminalDisplayDriver = {"terminal", Present, Start};
+const DisplayDriver TerminalDisplayDriver = {
+    .name = "terminal", .helpWords = "terminal", .window = false, .Present = Present, .Start = Start};

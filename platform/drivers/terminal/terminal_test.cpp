@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/terminal/braille.h"
 #include "platform/display/display.h"
+#include "platform/drivers/terminal/braille.h"
 #include "platform/drivers/terminal/sixel.h"
-#include "platform/drivers/terminal/terminal_decode.h"
+#include "tests/support/terminal_decode.h"
 
 namespace {
 

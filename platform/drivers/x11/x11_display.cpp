@@ -43,7 +43,7 @@ bool IsPaintingRequest(uint8_t major) {
 // The window system is gone, or has taken the window away: there is no
 // picture to wait on any more.
 [[noreturn]] void EndWith(const std::string& words) {
-  WriteErrorOutput("Graphics error: " + words + "\n");
+  WriteErrorLine(ErrorSource::Graphics, words);
   RestoreTerminal();
   ::_exit(1);
 }
@@ -379,4 +379,5 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
 
 }  // namespace
 
-const DisplayDriver X11DisplayDriver = {"x11", Present, Start};
+const DisplayDriver X11DisplayDriver = {
+    .name = "x11", .helpWords = "x11", .window = true, .Present = Present, .Start = Start};
