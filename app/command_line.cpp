@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,10 @@
 #include "draw/draw.h"
 #include "platform/display/picture_size.h"
 #include "platform/graph/graph.h"
+#include "platform/console/console.h"
 #include "platform/numbers/numbers.h"
+#include "platform/terminal/quote.h"
+#include "platform/terminal/terminal.h"
 #include "projection/projection.h"
 
 namespace {
@@ -94,7 +98,9 @@ std::string OptionName(int value, bool typedLong) {
   return "?";
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// What the user typed, in quotes, with whatever a terminal would act on
+// escaped.
+std::string Quoted(std::string_view text) { return "'" + SafeText(text) + "'"; }
 
 // The long options that `typed` (--name or --name=value) could stand for, by
 // their values, so that --center and --centre count once.
@@ -171,6 +177,18 @@ bool ParseSlant(std::string_view text, ObliqueSlant& slant) {
          ParseReal(Trimmed(text.substr(comma + 1)), slant.Ratio);
 }
 
+// Whether a part of `text` between commas, blanks aside, is longer than the
+// dialogue reads a token: there it would be an input error, so it is no
+// centre or oblique here either.
+bool HasTooLongNumber(std::string_view text) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (Trimmed(text.substr(start, comma - start)).size() > MaxTokenLength) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
 bool OneOf(std::string_view text, const auto& names) {
   for (const char* name : names)
     if (text == name) return true;
@@ -205,6 +223,11 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       return false;
     case ObliqueOption: {
       ObliqueSlant slant{0.0, 0.0};
+      if (HasTooLongNumber(v)) {
+        error = "invalid oblique " + Quoted(v) + ": each number at most " + std::to_string(MaxTokenLength) +
+                " characters, as the dialogue reads them";
+        return false;
+      }
       if (!ParseSlant(v, slant)) {
         error = "invalid oblique " + Quoted(v) + ": two numbers ANGLE,RATIO are needed";
         return false;
@@ -224,6 +247,11 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
     case ConstructionOption: line.construction = true; return true;
     case CentreOption: {
       CentrePoint centre{0.0, 0.0, 0.0};
+      if (HasTooLongNumber(v)) {
+        error = "invalid centre " + Quoted(v) + ": each number at most " + std::to_string(MaxTokenLength) +
+                " characters, as the dialogue reads them";
+        return false;
+      }
       if (!ParseCentre(v, centre)) {
         error = "invalid centre " + Quoted(v) + ": three numbers X,Y,Z are needed";
         return false;
@@ -333,8 +361,15 @@ bool CheckOutput(CommandLine& line, std::string& error) {
     error = "--explore and --output cannot go together: a picture written to a file takes no keys";
     return false;
   }
-  if (line.output == "-" && line.view == 0) {
-    error = "-o - needs --view: without it the dialogue writes to standard output too";
+  // A name of standard output is written as "-" is (/dev/stdout, /dev/fd/1).
+  const bool standardOutput = line.output == "-" || DescriptorNamed(line.output) == 1;
+  if (standardOutput && line.view == 0) {
+    error = "-o " + SafeText(line.output) + " needs --view: without it the dialogue writes to standard output too";
+    return false;
+  }
+  if (standardOutput && line.view == 4 && !line.haveCentre) {
+    error = "-o " + SafeText(line.output) +
+            " needs --centre with the central view: without it the centre question writes to standard output too";
     return false;
   }
   if (line.format.empty()) line.format = line.output == "-" ? "" : FormatOfName(line.output);
@@ -436,7 +471,7 @@ std::string UsageText() {
       "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
       "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
       "                     case); - is standard output, allowed only with --view\n"
-      "                     or --oblique\n"
+      "                     or --oblique (and with --centre for the central view)\n"
       "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
       "                     -o -)\n";
   text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +

@@ -45,6 +45,9 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
       {{"-opicture.Pdf"}, 0, "picture.Pdf", "pdf", 640, 480, false, ""},
       {{"-o", "x.png", "--format", "PDF"}, 0, "x.png", "pdf", 640, 480, false, ""},
       {{"--view", "1", "-o", "-", "--format", "svg"}, 1, "-", "svg", 640, 480, false, ""},
+      {{"--centre", "1,2,3", "-o", "-", "--format", "png"}, 4, "-", "png", 640, 480, false, ""},
+      {{"--view", "central", "-o", "c.png"}, 4, "c.png", "png", 640, 480, false, ""},  // the question on the terminal
+      {{"-o", "/dev/stderr", "--format", "svg"}, 0, "/dev/stderr", "svg", 640, 480, false, ""},
       {{"--size", "161x161"}, 0, "", "", 161, 161, false, ""},
       {{"--size=8192X8192"}, 0, "", "", 8192, 8192, false, ""},
       {{"--size", "1000x200", "--size", "800x600"}, 0, "", "", 800, 600, false, ""},
@@ -81,9 +84,11 @@ TEST(CommandLine, CentresAreThreeNumbersOfTheDialoguesGrammar) {
       {{"--centre=-10,.5,1E3"}, -10, 0.5, 1000},
       {{"--centre", "1,2,3", "--centre", "0,0,-30"}, 0, 0, -30},  // the last one counts
       {{"--view", "central", "--centre", "+7.,-.,4e-1"}, 7, -0.0, 0.4},
+      // As long as the dialogue reads a number: 255 characters.
+      {{"--centre", std::string(252, '0') + "150, 1,2"}, 150, 1, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(c.args.back().substr(0, 40));
     CommandLine line;
     std::string error;
     ASSERT_TRUE(Parse(c.args, line, error)) << error;
@@ -197,6 +202,10 @@ TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
       {{"--oblique", "45,1,2"}, "invalid oblique '45,1,2': " + form},
       {{"--oblique", "45;1"}, "invalid oblique '45;1': " + form},
       {{"--oblique", "1e999,1"}, "invalid oblique '1e999,1': " + form},
+      // Longer than the dialogue reads a number, as for the centre.
+      {{"--oblique", "30, 0." + std::string(254, '5')},
+       "invalid oblique '30, 0." + std::string(254, '5') + "': each number at most 255 characters, as the dialogue "
+                                                         "reads them"},
       {{"--oblique"}, "option '--oblique' needs a value"},
       {{"--oblique", "30,1", "--view", "2"}, "--oblique and --view cannot go together: both name the view"},
       {{"--explore", "--view", "central", "--oblique", "30,1"},
@@ -287,12 +296,37 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
        "--output and --display cannot go together: a picture written to a file is not shown"},
       {{"-o", "-", "--format", "png"}, "-o - needs --view: without it the dialogue writes to standard output too"},
       {{"--view", "2", "-o", "-"}, "-o - needs --format: png, svg or pdf"},
+      // The centre question would go to standard output, into the picture.
+      {{"--view", "central", "-o", "-", "--format", "png"},
+       "-o - needs --centre with the central view: without it the centre question writes to standard output too"},
+      {{"--view", "4", "-o", "/dev/stdout", "--format", "svg"},
+       "-o /dev/stdout needs --centre with the central view: without it the centre question writes to standard "
+       "output too"},
+      {{"-o", "/dev/fd/1", "--format", "svg"},
+       "-o /dev/fd/1 needs --view: without it the dialogue writes to standard output too"},
+      {{"--view", "2", "-o", "/dev/stdout"},
+       "cannot tell the format of '/dev/stdout' from its name: use .png, .svg or .pdf, or --format"},
       {{"--explore", "-o", "a.png"},
        "--explore and --output cannot go together: a picture written to a file takes no keys"},
       {{"--explore=1"}, "option '--explore' takes no value"},
+      // What a terminal would act on is written as octal escapes.
+      {{"--view", "\x1b]0;X\a"}, "invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, dimetric"},
+      {{"-o", "\x1b[31mred.txt"},
+       "cannot tell the format of '\\033[31mred.txt' from its name: use .png, .svg or .pdf, or --format"},
+      {{"--\x1b[2J"}, "unrecognized option '--\\033[2J'"},
+      {{"-\a"}, "unrecognized option '-\\007'"},
+      {{"a\\b\xc2\x9b\xff"}, "unexpected operand 'a\\\\b\\302\\233\\377'"},
+      {{"--size", "640\nx480"}, "invalid size '640\\012x480': WxH, such as 640x480"},
+      // Longer than the dialogue reads a number (error 106 there).
+      {{"--centre", "1" + std::string(300, '0') + ",0,1"},
+       "invalid centre '1" + std::string(300, '0') + ",0,1': each number at most 255 characters, as the dialogue "
+                                                    "reads them"},
+      {{"--centre", "1,2, " + std::string(253, '0') + "150 "},
+       "invalid centre '1,2, " + std::string(253, '0') + "150 ': each number at most 255 characters, as the "
+                                                         "dialogue reads them"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(c.error.substr(0, 80));
     CommandLine line;
     std::string error;
     EXPECT_FALSE(Parse(c.args, line, error));

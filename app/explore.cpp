@@ -58,6 +58,8 @@ bool Moved(int key, CentrePoint& centre) {
 
 bool Same(const CentrePoint& a, const CentrePoint& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 
+bool EndsExploring(int key) { return key == 'q' || key == KeyEscape; }
+
 }  // namespace
 
 int Explore(const CommandLine& line, bool leftOut) {
@@ -65,7 +67,7 @@ int Explore(const CommandLine& line, bool leftOut) {
   if (leftOut) GraphAlert(ConstructionLeftOut);
   for (;;) {
     SetPictureTitle(Title());
-    const WaitResult wait = WaitForKey();
+    const WaitResult wait = WaitForKeys(EndsExploring);
     if (wait.end == WaitEnd::Failed) {
       WriteErrorLine(ErrorSource::Program, wait.words);
       return 1;
@@ -76,7 +78,7 @@ int Explore(const CommandLine& line, bool leftOut) {
     const bool constructionBefore = Construction;
     std::string refusal;
     for (const int key : wait.keys) {
-      if (key == 'q' || key == KeyEscape) return 0;
+      if (EndsExploring(key)) return 0;
       if (key >= '1' && key <= '4') {
         Choice = static_cast<uint8_t>(key - '0');
         if (Choice == 4) Centre = current;

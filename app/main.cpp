@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
     WriteOutput(line.help ? UsageText() : VersionText());
     return 0;
   }
+  // A PNG's or a PDF's bytes would only garble a terminal; an SVG is text.
+  if (!line.output.empty() && line.format != "svg" && PathIsTerminal(line.output)) {
+    WriteErrorOutput("projections: will not write a " + std::string(line.format == "png" ? "PNG" : "PDF") +
+                     " to a terminal; name a file with -o\n");
+    return 2;
+  }
   const int code = RunProgram(line);
   // The display lets go before the process ends, not inside exit(); the
   // terminal picture stays where it is.

@@ -86,6 +86,20 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
       {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window, x11, sdl or terminal\n" + Try},
       {{"--explore", "-o", "a.svg"}, "", 2, "",
        "projections: --explore and --output cannot go together: a picture written to a file takes no keys\n" + Try},
+      // The centre question and the picture cannot share standard output.
+      {{"--view", "central", "-o", "-", "--format", "png"}, "150 150 120\n", 2, "",
+       "projections: -o - needs --centre with the central view: without it the centre question writes to standard "
+       "output too\n" + Try},
+      // Nothing the user typed reaches the terminal as a control character.
+      {{"-o", "\x1b[31mred.txt"}, "", 2, "",
+       "projections: cannot tell the format of '\\033[31mred.txt' from its name: use .png, .svg or .pdf, or "
+       "--format\n" + Try},
+      {{"--view", "\x1b]0;X\a"}, "", 2, "",
+       "projections: invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, dimetric\n" + Try},
+      // A number the dialogue would not read (longer than 255 characters).
+      {{"--centre", "1" + std::string(300, '0') + ",150,120"}, "", 2, "",
+       "projections: invalid centre '1" + std::string(300, '0') +
+           ",150,120': each number at most 255 characters, as the dialogue reads them\n" + Try},
   };
   for (const Case& c : cases) RunCase(c);
 }

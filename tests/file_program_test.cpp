@@ -3,15 +3,22 @@
 // standard output but the dialogue (or the picture itself, for "-"), and a
 // file that cannot be written ends the program with 1, one line on standard
 // error and the folder as it was.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program.h"
@@ -47,6 +54,20 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     entries[e.path().filename().string()] = e.is_directory() ? "folder" : Read(e.path());
   return entries;
+}
+
+// `path` with `args` behind it, as a command's words.
+std::vector<std::string> Argv(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<std::string> line = {path};
+  line.insert(line.end(), args.begin(), args.end());
+  return line;
+}
+
+// Starts `path` with `args` on pipes, its standard error apart, no input.
+bool StartPiped(Child& c, const std::string& path, const std::vector<std::string>& args) {
+  PipeStart start;
+  start.errorsApart = true;
+  return StartOnPipes(c, Argv(path, args), "", start);
 }
 
 class FileProgram : public testing::Test {
@@ -177,6 +198,7 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
     const char* reason;
     std::string shell;  // what the shell does before it starts the program
     Output how = Output::Pipe;
+    std::string shown = "";  // how the message names the file, when not as given
   } cases[] = {
       {"no such folder", dir + "/missing/x.png", "no such file or directory", ""},
       {"a folder in its place", dir + "/folder.png", "is a directory", ""},
@@ -184,6 +206,8 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
       {"the file-size limit, its signal not ignored", dir + "/old.svg", "file too large", "ulimit -f 1"},
       {"standard output on a full device", "-", "no space left on device", "", Output::Full},
       {"standard output on a broken pipe", "-", "broken pipe", "", Output::BrokenPipe},
+      {"a name with control characters", dir + "/missing/\x1b[31mred\x7f.svg", "no such file or directory", "",
+       Output::Pipe, dir + "/missing/\\033[31mred\\177.svg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,10 +218,228 @@ TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {
     if (c.how == Output::Pipe) {
       EXPECT_EQ("", s.shown);
     }
-    const std::string name = c.path == "-" ? "standard output" : c.path;
+    const std::string name = c.path == "-" ? "standard output" : !c.shown.empty() ? c.shown : c.path;
     EXPECT_EQ("projections: cannot write " + name + ": " + c.reason + "\n", s.err);
     EXPECT_EQ(before, Snapshot(dir));
   }
+}
+
+TEST_F(FileProgram, StandardOutputClosedIsAWriteError) {
+  Child s;
+  const int status = Run(s, {"--view", "1", "-o", "-", "--format", "svg"}, "", Output::Closed);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ("projections: write error: bad file descriptor\n", s.err);
+}
+
+// A read-only file (0444) as a user who is not root (nobody, when the test
+// runs as root): refused as > refuses it, and left as it was.
+TEST_F(FileProgram, AReadOnlyFileIsRefusedAndUntouched) {
+  const std::string file = dir + "/old.svg";
+  ::chmod(dir.c_str(), 0755);
+  if (::geteuid() == 0 && ::chown(dir.c_str(), 65534, 65534) != 0) FAIL() << "no folder for nobody";
+  if (::geteuid() == 0 && ::chown(file.c_str(), 65534, 65534) != 0) FAIL() << "no file for nobody";
+  ::chmod(file.c_str(), 0444);
+  const auto before = Snapshot(dir);
+  std::vector<std::string> args = {"--view", "1", "-o", file};
+  std::string path = PROJECTIONS_BINARY;
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", PROJECTIONS_BINARY});
+    path = "/usr/bin/setpriv";
+  }
+  Child s;
+  ASSERT_TRUE(StartPiped(s, path, args));
+  ASSERT_TRUE(WaitEnd(s, 20000));
+  EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 1) << s.status << s.err;
+  EXPECT_EQ("projections: cannot write " + file + ": permission denied\n", s.err);
+  EXPECT_EQ(before, Snapshot(dir));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(file.c_str(), &st));
+  EXPECT_EQ(0444u, st.st_mode & 07777);
+}
+
+// The names of standard output are standard output itself, as -o - is:
+// between a script's other output the picture keeps its place, after >>
+// it follows what the file held (in the same file), into a pipe it is the
+// whole picture.
+TEST_F(FileProgram, ANameOfStandardOutputIsWrittenThroughIt) {
+  Child reference;
+  const std::string svg = dir + "/reference.svg";
+  ASSERT_EQ(0, Run(reference, {"--view", "2", "-o", svg}, ""));
+  const std::string picture = Read(svg);
+  ASSERT_EQ(0u, picture.find("<?xml"));
+  const std::string out = dir + "/out.txt";
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> args = {"--view", "2", "-o", name, "--format", "svg"};
+    {
+      Child s;
+      std::vector<std::string> line = {"-c", "{ echo a; \"$0\" \"$@\"; echo b; } > " + out, PROJECTIONS_BINARY};
+      line.insert(line.end(), args.begin(), args.end());
+      ASSERT_TRUE(StartPiped(s, "/bin/sh", line));
+      ASSERT_TRUE(WaitEnd(s, 20000));
+      EXPECT_EQ("", s.err);
+      EXPECT_EQ("a\n" + picture + "b\n", Read(out)) << "between two lines of a script";
+    }
+    {
+      std::ofstream(out) << "before\n";
+      struct stat before, after;
+      ASSERT_EQ(0, ::stat(out.c_str(), &before));
+      Child s;
+      std::vector<std::string> line = {"-c", "\"$0\" \"$@\" >> " + out, PROJECTIONS_BINARY};
+      line.insert(line.end(), args.begin(), args.end());
+      ASSERT_TRUE(StartPiped(s, "/bin/sh", line));
+      ASSERT_TRUE(WaitEnd(s, 20000));
+      EXPECT_EQ("before\n" + picture, Read(out)) << "after >>";
+      ASSERT_EQ(0, ::stat(out.c_str(), &after));
+      EXPECT_EQ(before.st_ino, after.st_ino) << "after >>, the file was replaced";
+    }
+    {
+      Child s;
+      const int status = Run(s, {"--view", "cavalier", "-o", name, "--format", "png"}, "");
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+      std::ofstream(dir + "/piped.png", std::ios::binary) << s.shown;
+      Raster r;
+      ASSERT_TRUE(ReadPng(dir + "/piped.png", r)) << "into a pipe";
+      EXPECT_EQ(Expected("2\n", 640, 480, false), r.grey);
+    }
+  }
+}
+
+// On a terminal a PNG or a PDF would be a screenful of noise: refused
+// before anything is asked, exit 2; an SVG, which is text, may go there.
+TEST_F(FileProgram, NoPngOrPdfOntoATerminal) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* shown;
+  } cases[] = {
+      {{"--view", "1", "-o", "-", "--format", "png"}, 2,
+       "projections: will not write a PNG to a terminal; name a file with -o\r\n"},
+      {{"--view", "1", "-o", "/dev/stdout", "--format", "pdf"}, 2,
+       "projections: will not write a PDF to a terminal; name a file with -o\r\n"},
+      {{"-o", "/dev/tty", "--format", "png"}, 2,
+       "projections: will not write a PNG to a terminal; name a file with -o\r\n"},
+      {{"--view", "1", "-o", "-", "--format", "svg"}, 0, "<?xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
+    Child s;
+    ASSERT_TRUE(StartOnTerminal(s, Argv(PROJECTIONS_BINARY, c.args)));
+    ASSERT_TRUE(WaitEnd(s, 20000));
+    EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == c.code) << s.status;
+    if (c.code == 2)
+      EXPECT_EQ(c.shown, s.shown);
+    else
+      EXPECT_NE(std::string::npos, s.shown.find(c.shown));
+  }
+}
+
+// What file of `folder` the process holds open with bytes in it: the new
+// picture on its way (/proc names an unnamed one "#inode (deleted)").
+std::string FileBeingWritten(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = ::opendir(fds.c_str());
+  if (!d) return "";
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string fd = fds + "/" + e->d_name;
+    char to[4096];
+    const ssize_t n = ::readlink(fd.c_str(), to, sizeof to);
+    struct stat st;
+    if (n > 0 && std::string_view(to, static_cast<size_t>(n)).starts_with(folder + "/") &&
+        ::stat(fd.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      found.assign(to, static_cast<size_t>(n));
+  }
+  ::closedir(d);
+  return found;
+}
+
+// The names in `folder`.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where SIGKILL found a run: the process is stopped first (SIGSTOP), so that
+// what it holds can be seen, and then killed where it stands.
+struct Killed {
+  // Before the new file had any name: it was open with bytes in it, unnamed
+  // (/proc shows the name it was made with, "#inode (deleted)", for as long
+  // as it is open, named or not), no temporary name was in the folder, and
+  // the file still held `old`.
+  bool unnamed = false;
+  std::vector<std::string> renaming;  // temporary names of the folder that held all `size` bytes
+};
+
+Killed StopAndKill(Child& s, const std::string& file, const std::string& old, size_t size) {
+  const std::string folder = file.substr(0, file.rfind('/'));
+  Killed k;
+  if (Ended(s)) return k;
+  ::kill(s.pid, SIGSTOP);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(s.pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  bool named = false;
+  for (const std::string& name : Names(folder)) {
+    if (!name.starts_with(".projections-")) continue;
+    named = true;
+    if (fs::file_size(folder + "/" + name) == size) k.renaming.push_back(name);
+  }
+  k.unnamed = !named && FileBeingWritten(s.pid, folder).ends_with(" (deleted)") && Read(file) == old;
+  ::kill(s.pid, SIGKILL);
+  return k;
+}
+
+// SIGKILL at any moment of a large picture's run, and in particular while
+// its bytes are written: the file is either the old one or the whole new
+// picture, and no temporary file is left behind. The new file has a name
+// of its own only between the two calls that give it FILE's name; a kill
+// that falls there (seen while the run is stopped) may leave that name.
+TEST_F(FileProgram, KilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne) {
+  const std::string file = dir + "/big.png";
+  const std::vector<std::string> args = {"--centre", "150,150,120", "--size", "8192x8192", "-o", file};
+  Child whole;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, Run(whole, args, ""));
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::string picture = Read(file);
+  ASSERT_GT(picture.size(), 1000u);
+  const std::string old = "the picture that was there\n";
+  const std::vector<std::string> others = {"big.png", "folder.png", "old.svg"};
+  int killedBeforeNamed = 0;
+  for (int run = 0; run < 16; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    std::ofstream(file) << old;
+    Child s;
+    ASSERT_TRUE(StartPiped(s, PROJECTIONS_BINARY, args));
+    if (run < 8) {
+      // While the bytes are written: as soon as the new file has some.
+      for (int polls = 0; polls < 200000 && !Ended(s) && FileBeingWritten(s.pid, dir).empty(); ++polls) {
+      }
+    } else {
+      // At moments spread over the whole run.
+      std::this_thread::sleep_for(runTime * (run - 8) / 7);
+    }
+    const Killed k = StopAndKill(s, file, old, picture.size());
+    ASSERT_TRUE(WaitEnd(s, 20000));
+    const std::string left = Read(file);
+    EXPECT_TRUE(left == old || left == picture) << left.size() << " bytes, neither the old file nor the new one";
+    if (k.unnamed) {
+      ++killedBeforeNamed;
+      EXPECT_TRUE(left == old) << "killed before the new file had a name, yet the new picture is in place";
+    }
+    // Only a kill between the whole new file's naming and its rename may
+    // leave the name.
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), k.renaming.begin(), k.renaming.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Names(dir));
+    for (const std::string& name : k.renaming) fs::remove(dir + "/" + name);
+  }
+  RecordProperty("killed_before_named", killedBeforeNamed);
+  EXPECT_GT(killedBeforeNamed, 0) << "no run was caught while its bytes were written";
 }
 
 }  // namespace

@@ -22,10 +22,12 @@ const std::string Prompt = "Enter coordinates of the centre of designing: ";
 const std::string Query = "\x1b[c";
 
 // The modes of the key wait: those the terminal had, without line editing
-// and echo, each byte readable as soon as it is typed.
+// and echo, each byte readable as soon as it is typed, and without XON/XOFF
+// flow control (Ctrl-S is a key).
 termios KeyModes(const termios& start) {
   termios keys = start;
   keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keys.c_iflag &= static_cast<tcflag_t>(~IXON);
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   return keys;
@@ -176,6 +178,115 @@ TEST_P(StoppedAndContinued, HasTheModesOfItsStepAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, StoppedAndContinued, testing::ValuesIn(StopCases),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// --- Keys as a terminal sends them -------------------------------------------------
+
+// Starts the program with `args` under the shell's stand-in and waits for its
+// first picture.
+void StartAtThePicture(Child& c, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {Program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  TerminalStart how;
+  how.leader = Leader::Shell;
+  ASSERT_TRUE(StartOnTerminal(c, argv, how));
+  ASSERT_TRUE(WaitForPicture(c, 0, Settle, Patience)) << Visible(c.shown);
+}
+
+// Types `keys` in one write and expects a new picture for them.
+void ExpectAPictureFor(Child& c, std::string_view keys) {
+  const size_t before = c.shown.size();
+  Type(c, keys);
+  EXPECT_TRUE(WaitForPicture(c, before, Settle, Patience)) << "no picture for " << Visible(keys) << ": "
+                                                            << Visible(c.shown.substr(before));
+}
+
+void ExpectEndsWith0AndNothingLeft(Child& c) {
+  ASSERT_TRUE(WaitEnd(c, Patience)) << "the program went on waiting";
+  EXPECT_EQ(0, ExitCode(c)) << DescribeEnd(c);
+  EXPECT_EQ("", ShellRead(c)) << "left in the terminal for the shell";
+  EXPECT_TRUE(ModesAre(c, c.startModes)) << "the terminal's modes were left changed";
+}
+
+// Ctrl-S stops a terminal's output while XON/XOFF flow control is on, and a
+// program that writes then waits until Ctrl-Q. While the program holds the
+// terminal it is off: Ctrl-S is a key that ends the key wait, one that
+// exploring ignores; and it is on again once the program has ended.
+TEST(ControlS, EndsTheKeyWaitAsAnyKey) {
+  Child c;
+  StartAtThePicture(c, {"--view", "1"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(c.startModes.c_iflag & IXON) << "the terminal has no flow control to begin with";
+  EXPECT_TRUE(ModesAre(c, KeyModes(c.startModes)));
+  Type(c, "\x13");
+  ExpectEndsWith0AndNothingLeft(c);
+}
+
+TEST(ControlS, DoesNotFreezeExploring) {
+  Child c;
+  StartAtThePicture(c, {"--explore", "--view", "1"});
+  if (HasFatalFailure()) return;
+  Type(c, "\x13");
+  Pump(c, Settle);
+  ASSERT_TRUE(StillRunning(c)) << "Ctrl-S ended exploring";
+  ExpectAPictureFor(c, "2");
+  Type(c, "q");
+  ExpectEndsWith0AndNothingLeft(c);
+}
+
+// Alt-1 is ESC and 1 in one read: one key, which exploring ignores, not
+// Escape (which would end it) and then 1.
+TEST(AltAndAKey, IsOneKeyThatExploringIgnores) {
+  Child c;
+  StartAtThePicture(c, {"--explore", "--centre", "150,150,120"});
+  if (HasFatalFailure()) return;
+  const size_t before = c.shown.size();
+  Type(c, "\x1b" "1");
+  Pump(c, 300);
+  ASSERT_TRUE(StillRunning(c)) << "Alt-1 ended exploring as Escape";
+  EXPECT_EQ("", Visible(c.shown.substr(before))) << "Alt-1 changed the picture";
+  ExpectAPictureFor(c, "1");
+  Type(c, "q");
+  ExpectEndsWith0AndNothingLeft(c);
+}
+
+// What is typed after the key that ends the program, even in the same
+// burst, is the shell's: the program takes its key and nothing behind it.
+struct TypedAheadCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string before;  // keys typed first, each waited on for its picture
+  std::string burst;   // the ending key and what follows it, in one write
+  std::string left;    // what the shell then reads
+};
+
+const TypedAheadCase TypedAheadCases[] = {
+    {"AfterTheKeyOfTheKeyWait", {"--view", "2"}, "", "xls -l\n", "ls -l\\n"},
+    {"AfterAnArrowThatEndsTheKeyWait", {"--view", "2"}, "", "\x1b[Adate\n", "date\\n"},
+    {"AfterQWhileExploring", {"--explore", "--view", "3"}, "4", "qecho\n", "echo\\n"},
+    {"AfterQInABatchOfMoves", {"--explore", "--centre", "150,150,120"}, "", "\x1b[C\x1b[Cq\x1b[Dpwd", "\\e[Dpwd"},
+};
+
+void PrintTo(const TypedAheadCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedAhead : public testing::TestWithParam<TypedAheadCase> {};
+
+TEST_P(TypedAhead, IsLeftForTheShell) {
+  const TypedAheadCase& t = GetParam();
+  Child c;
+  StartAtThePicture(c, t.args);
+  if (HasFatalFailure()) return;
+  for (char key : t.before) ExpectAPictureFor(c, std::string(1, key));
+  Type(c, t.burst);
+  ASSERT_TRUE(WaitEnd(c, Patience)) << "the program went on waiting";
+  EXPECT_EQ(0, ExitCode(c)) << DescribeEnd(c);
+  EXPECT_EQ(t.left, ShellRead(c));
+  EXPECT_TRUE(ModesAre(c, c.startModes)) << "the terminal's modes were left changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedAhead, testing::ValuesIn(TypedAheadCases),
+                         [](const testing::TestParamInfo<TypedAheadCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- A non-blocking standard input ------------------------------------------------
 

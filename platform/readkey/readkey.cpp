@@ -10,6 +10,13 @@ char ReadKey() {
   return c < 0 ? 0 : static_cast<char>(c);
 }
 
+WaitResult WaitForKeys(bool (*last)(int key)) {
+  SetKeyBatch(last);
+  const WaitResult result = WaitForKey();
+  SetKeyBatch(nullptr);
+  return result;
+}
+
 WaitResult WaitForKey() {
   WaitResult result;
   if (GraphWait(result)) return result;

@@ -14,5 +14,12 @@
 char ReadKey();
 
 // The same wait, saying how it ended: which key, a window closed, the end
-// of input, or a display that awaits no key done or failed (WaitEnd).
+// of input, or a display that awaits no key done or failed (WaitEnd). From
+// a terminal it takes the one key: what was typed after it stays there.
 WaitResult WaitForKey();
+
+// The same wait for a batch: the key that ends the wait and every key typed
+// by then, in order, up to and including the first for which `last` is
+// true; anything typed at a terminal after that stays there
+// (SetKeyBatch, platform/terminal/input.h).
+WaitResult WaitForKeys(bool (*last)(int key));

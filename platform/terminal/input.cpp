@@ -16,6 +16,7 @@ struct Stream {
 };
 
 Stream stream;
+bool (*batchEnd)(int key) = nullptr;  // SetKeyBatch's
 
 // Reads the next block into an empty buffer. False at the end of input.
 bool Fill() {
@@ -55,7 +56,8 @@ int DecodeBuffered() {
 
 size_t ReadInput(char* buffer, size_t size) {
   if (stream.ended || size == 0) return 0;
-  const size_t n = stream.standIn ? stream.standIn(buffer, size) : ReadStandardInput(buffer, size);
+  const size_t n = stream.standIn ? stream.standIn(buffer, size)
+                                  : ReadStandardInput(buffer, ReadsOneByteAtATime() ? 1 : size);
   // A read of nothing is the end of input, also after a last line without
   // a line end (on a terminal: Ctrl-D typed twice behind some text).
   if (n == 0) stream.ended = true;
@@ -104,9 +106,19 @@ int ReadKeyCode() {
   return key;
 }
 
+void SetKeyBatch(bool (*end)(int key)) { batchEnd = end; }
+
 void ReadBufferedKeys(std::vector<int>& keys) {
   while (InputBuffered())
     if (const int key = DecodeBuffered(); key != KeyNone) keys.push_back(key);
+  if (!batchEnd || stream.standIn || !ReadsOneByteAtATime()) return;
+  // A terminal gives a byte a read: the keys typed meanwhile are still in
+  // it, taken one by one for as long as there are some, up to a key that
+  // ends the batch, and no more than a block's worth.
+  for (size_t read = 0; read < InputBlock && !(!keys.empty() && batchEnd(keys.back())); ++read) {
+    if (stream.ended || !StandardInputReady(0) || !Fill()) return;
+    if (const int key = DecodeBuffered(); key != KeyNone) keys.push_back(key);
+  }
 }
 
 TerminalInput ReadTerminalKeys(std::vector<int>& keys) {

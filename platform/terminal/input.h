@@ -5,7 +5,9 @@
 // blocks of up to InputBlock bytes, and holds no more than one block and
 // what KeepInput gives it. On a terminal with line editing a read returns
 // at most one line, so nothing typed ahead is taken from the terminal
-// before its step.
+// before its step; on a terminal without it (Keys mode) a read takes one
+// byte, so that a key wait takes its key's bytes and leaves what was typed
+// after it in the terminal: for the shell, once the program has ended.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +71,18 @@ int ReadKeyCode();
 // Adds to `keys` every key in what is buffered, in order, reading nothing
 // new but the rest of a sequence that has begun: the keys that came in one
 // batch with the last one (a key held down, keys typed faster than read).
+// With a batch end set (SetKeyBatch), on a terminal, where a read takes a
+// byte, also the keys typed there already (readable without waiting), up to
+// and including the first key for which the end is true, at most
+// InputBlock of them.
 void ReadBufferedKeys(std::vector<int>& keys);
+
+// Which keys a batch takes from a terminal beyond what is buffered: none
+// (nullptr, the start), so that a wait for one key takes that key alone;
+// or those already typed, up to and including the first for which `end` is
+// true (the keys that end exploring), so that nothing typed after it is
+// taken.
+void SetKeyBatch(bool (*end)(int key));
 
 // What a wait takes from the input once it can be read (ReadKeyCode):
 // keys, added to `keys` with every other key already buffered (one batch);

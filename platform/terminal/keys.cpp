@@ -45,9 +45,10 @@ size_t DecodeControlSequence(std::string_view bytes, bool complete, int& key) {
   return i + 1;
 }
 
-}  // namespace
-
-size_t DecodeKey(std::string_view bytes, bool complete, int& key) {
+// A key without Alt: a byte, or ESC and what follows it as a sequence or
+// alone. With `altFollows`, an ESC followed by something else is Escape
+// alone; else that is Alt and the key, for DecodeKey.
+size_t DecodeOne(std::string_view bytes, bool complete, int& key, bool altFollows) {
   key = KeyNone;
   if (bytes.empty()) return 0;
   if (bytes[0] != Esc) {
@@ -65,7 +66,17 @@ size_t DecodeKey(std::string_view bytes, bool complete, int& key) {
     key = CursorKey(bytes[2]);
     return 3;
   }
-  // ESC and something else: the Escape key, then that key of its own.
-  key = KeyEscape;
-  return 1;
+  if (!altFollows) {
+    key = KeyEscape;
+    return 1;
+  }
+  // ESC and another key, sent together: that key with Alt held (Alt-1 is
+  // ESC 1, Alt-Up ESC ESC [ A), one key that has no code of ours.
+  const size_t n = DecodeOne(bytes.substr(1), complete, key, false);
+  key = n == 0 ? KeyNone : KeyOther;
+  return n == 0 ? 0 : n + 1;
 }
+
+}  // namespace
+
+size_t DecodeKey(std::string_view bytes, bool complete, int& key) { return DecodeOne(bytes, complete, key, true); }

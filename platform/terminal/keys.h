@@ -29,6 +29,9 @@ int KeyOfByte(unsigned char byte);
 // to D), Page Up and Page Down as ESC [ 5 ~ and ESC [ 6 ~ (modifiers
 // ignored); any other control sequence, such as a terminal's answer to a
 // question, takes its bytes and is KeyNone: no key. An ESC that nothing
-// follows is KeyEscape. When `bytes` may be the start of a longer sequence
-// and `complete` is false, 0: more bytes are to be awaited first.
+// follows is KeyEscape; an ESC followed by another key (which came with it,
+// since an ESC alone waits for what follows) is that key with Alt held, one
+// key of the code KeyOther that takes the bytes of both: Alt-1 is ESC 1,
+// not Escape and then 1. When `bytes` may be the start of a longer
+// sequence and `complete` is false, 0: more bytes are to be awaited first.
 size_t DecodeKey(std::string_view bytes, bool complete, int& key);

@@ -47,8 +47,12 @@ const DecodeCase Cases[] = {
     {"ESC [ 5 cut short, more may come", "\x1b[5", false, 0, KeyNone},
     {"ESC [ 5 cut short for good", "\x1b[5", true, 3, KeyNone},
     {"ESC O cut short for good", "\x1bO", true, 2, KeyNone},
-    {"ESC and a letter: Escape first", "\x1bq", false, 1, KeyEscape},
-    {"ESC ESC: Escape, then the next", "\x1b\x1b[A", false, 1, KeyEscape},
+    {"ESC and a digit together: Alt-1, one key", "\x1b" "1", false, 2, KeyOther},
+    {"ESC and a letter together: Alt-q, the rest left", "\x1bqx", false, 2, KeyOther},
+    {"ESC before an arrow: Alt-Up", "\x1b\x1b[A", false, 4, KeyOther},
+    {"ESC before a sequence cut short, more may come", "\x1b\x1b[", false, 0, KeyNone},
+    {"ESC ESC, more may come", "\x1b\x1b", false, 0, KeyNone},
+    {"ESC ESC, nothing came: Alt-Escape", "\x1b\x1b", true, 2, KeyOther},
     {"a sequence broken off by a control byte", "\x1b[1\x01", false, 3, KeyNone},
     {"a sequence that runs on is no key", "\x1b[" + std::string(40, '1') + "A", false, 32, KeyNone},
 };
@@ -75,6 +79,14 @@ TEST(ReadKeyCode, KeysFromTheStreamInOrder) {
   std::vector<int> keys;
   for (int key; (key = ReadKeyCode()) >= 0;) keys.push_back(key);
   EXPECT_EQ((std::vector<int>{KeyDown, '7', KeyPageUp, KeyEscape}), keys);
+}
+
+// Alt and a key come in one read: one key, not Escape and then that key.
+TEST(ReadKeyCode, AltAndAKeyAreOneKey) {
+  TerminalUseScript("\x1b" "1" "2" "\x1b\x1b[A" "q");
+  std::vector<int> keys;
+  for (int key; (key = ReadKeyCode()) >= 0;) keys.push_back(key);
+  EXPECT_EQ((std::vector<int>{KeyOther, '2', KeyOther, 'q'}), keys);
 }
 
 TEST(ReadKeyCode, WhatHoldsNoKeyIsNoneAndTheEndIsMinusOne) {

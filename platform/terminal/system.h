@@ -19,6 +19,12 @@ void WriteAll(int fd, const char* data, size_t size);
 // input or after an error that ends it.
 size_t ReadStandardInput(char* buffer, size_t size);
 
+// True while standard input is a terminal without line editing (Keys mode,
+// or a terminal found so): a read there takes one byte, so that what a
+// step does not ask for stays in the terminal for the next step or, once
+// the program has ended, for the shell.
+bool ReadsOneByteAtATime();
+
 // True when standard input has something to read (or has ended) within
 // `timeoutMs`.
 bool StandardInputReady(int timeoutMs);

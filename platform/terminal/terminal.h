@@ -18,7 +18,8 @@
 
 // Call once, before anything else of the platform. Gives closed standard
 // streams /dev/null, so that no file the program opens later takes their
-// place; remembers the terminal's modes; installs the break request
+// place (StandardStreamClosed still tells them); remembers the terminal's
+// modes; installs the break request
 // (SIGINT: BreakStop) and the handlers that give the terminal back on
 // SIGQUIT (Ctrl-\), SIGTERM, SIGHUP and every other signal that ends a
 // process by default and comes from outside it (SIGUSR1, SIGALRM, SIGXCPU,
@@ -29,11 +30,31 @@
 // quietly.
 void TerminalOpen();
 
+// Whether standard stream `fd` (0, 1 or 2) was closed when the program
+// started, before TerminalOpen gave it /dev/null: what is written there
+// reaches no one, and a picture written there is an error.
+bool StandardStreamClosed(int fd);
+
+// The descriptor that `path` names as one of the process's own: /dev/stdin,
+// /dev/stdout and /dev/stderr (0, 1, 2), /dev/fd/N, and /proc/self/fd/N,
+// /proc/thread-self/fd/N and /proc/PID/fd/N of this process's PID (N in
+// decimal digits without a leading zero, as the system spells them); -1 for
+// any other path. Only the text is looked at, not the file system.
+int DescriptorNamed(std::string_view path);
+
+// Whether `path` as the picture's file ("-" standard output, a name of a
+// descriptor, or a path whose links end at a device) is a terminal. A
+// device is opened to be asked, without waiting and without becoming the
+// controlling terminal; a FIFO or a file that cannot be reached is none.
+bool PathIsTerminal(const std::string& path);
+
 // How the terminal on standard input treats what is typed.
 //   Lines: as the program found it (on an ordinary terminal: echo, and
 //          line editing until Enter).
 //   Keys:  without echo and without line editing: each byte is readable as
-//          soon as it is typed.
+//          soon as it is typed; and without XON/XOFF flow control, so that
+//          Ctrl-S is a key like any other instead of stopping the output
+//          (and the program with it) until Ctrl-Q.
 // After a stop and continue (Ctrl-Z, fg) the mode last set comes back, as
 // it does after a Ctrl-Z that stops nothing (no shell to stop for).
 enum class InputMode { Lines, Keys };

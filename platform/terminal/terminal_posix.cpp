@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ char restoreText[256];
 volatile sig_atomic_t restoreLength = 0;
 char cleanupPath[4096];
 volatile sig_atomic_t haveCleanupPath = 0;
+int closedStreams = 0;  // bit fd set for each standard stream closed at the start
 int changes[2] = {-1, -1};  // the self-pipe of TerminalChanges
 volatile sig_atomic_t changesWrite = -1;
 
@@ -179,6 +181,7 @@ void TerminalOpen() {
   // any part of the program opens, and the program would read or write it.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    closedStreams |= 1 << fd;
     const int null = ::open("/dev/null", O_RDWR);
     if (null > fd) {
       ::dup2(null, fd);
@@ -188,6 +191,7 @@ void TerminalOpen() {
   if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedModes) == 0) {
     keyModes = savedModes;
     keyModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keyModes.c_iflag &= static_cast<tcflag_t>(~IXON);
     keyModes.c_cc[VMIN] = 1;
     keyModes.c_cc[VTIME] = 0;
     haveSavedModes = 1;
@@ -211,6 +215,25 @@ InputMode SetInputMode(InputMode mode) {
 }
 
 bool InputIsTerminal() { return haveSavedModes != 0; }
+
+bool StandardStreamClosed(int fd) { return fd >= 0 && fd <= STDERR_FILENO && (closedStreams & (1 << fd)) != 0; }
+
+bool PathIsTerminal(const std::string& path) {
+  const int named = path == "-" ? STDOUT_FILENO : DescriptorNamed(path);
+  if (named >= 0) return ::isatty(named) == 1;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
+}
+
+bool ReadsOneByteAtATime() {
+  return haveSavedModes &&
+         (currentMode == static_cast<sig_atomic_t>(InputMode::Keys) || (savedModes.c_lflag & ICANON) == 0);
+}
 
 bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight) {
   struct winsize size;

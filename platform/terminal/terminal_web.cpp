@@ -46,6 +46,15 @@ InputMode SetInputMode(InputMode mode) {
 
 bool InputIsTerminal() { return true; }
 
+// The page starts the program with every stream of its own, and has no file
+// to write a picture to: the graphics layer says so.
+bool StandardStreamClosed(int) { return false; }
+bool PathIsTerminal(const std::string&) { return false; }
+
+// The page hands over what was typed as it is asked for, and no shell reads
+// what the program leaves.
+bool ReadsOneByteAtATime() { return false; }
+
 bool TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight) {
   if (!PageTerminalSize(&columns, &rows)) return false;
   pixelWidth = pixelHeight = 0;

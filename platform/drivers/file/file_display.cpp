@@ -5,6 +5,7 @@
 
 #include "platform/drivers/file/encode.h"
 #include "platform/drivers/file/save.h"
+#include "platform/terminal/quote.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class FileScreen final : public DisplayScreen {
   WaitResult Wait() override { return result_; }
 
  private:
-  std::string Name() const { return request_.outputPath == "-" ? "standard output" : request_.outputPath; }
+  std::string Name() const { return request_.outputPath == "-" ? "standard output" : SafeText(request_.outputPath); }
 
   ScreenRequest request_;
   Format format_;
@@ -53,7 +54,8 @@ bool Present() { return false; }
 std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
   Format format;
   if (!FormatOf(request.outputFormat, format)) {
-    failure = StartFailure{StartFailure::Failed, "no picture format '" + request.outputFormat + "' (png, svg or pdf)"};
+    failure = StartFailure{StartFailure::Failed,
+                           "no picture format '" + SafeText(request.outputFormat) + "' (png, svg or pdf)"};
     return nullptr;
   }
   if (request.outputPath.empty()) {

@@ -10,9 +10,11 @@
 // not write, no file named, a size no screen may have, a PNG without the
 // PNG library. What the file system says (no such folder, a folder in the
 // file's place, no permission, a full disk) is known only when the file is
-// written: Show writes it, and Wait returns WaitEnd::Done once the file is
-// complete, or WaitEnd::Failed with words of the form
-// "cannot write PATH: reason".
+// written: Show writes it (save.h says how each kind of file is written),
+// and Wait returns WaitEnd::Done once the file is complete, or
+// WaitEnd::Failed with words of the form "cannot write PATH: reason" (or
+// "write error: bad file descriptor" for a standard output that was
+// closed).
 #pragma once
 
 #include "platform/display/display.h"
