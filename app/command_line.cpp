@@ -29,6 +29,7 @@ enum LongOnly : int {
   ExploreOption,
   ObliqueOption,
   ConstructionOption,
+  HiddenOption,
 };
 
 const struct option LongOptions[] = {
@@ -43,6 +44,7 @@ const struct option LongOptions[] = {
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
+    {"hidden", required_argument, nullptr, HiddenOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -59,6 +61,8 @@ const struct {
 constexpr Real HalfTurn = 180.0;
 constexpr Real LongestRatio = 4.0;
 const char* const Formats[] = {"png", "svg", "pdf"};
+// In the order of HiddenMode.
+const char* const HiddenModes[] = {"show", "dashed", "hide"};
 
 // The displays of the table that --display takes, in its order, as
 // `words` says each: by its name, or by its words for --help.
@@ -306,6 +310,14 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       error = "invalid display " + Quoted(v) + ": " + Listed(names);
       return false;
     }
+    case HiddenOption:
+      for (uint8_t i = 0; i < 3; ++i)
+        if (v == HiddenModes[i]) {
+          line.hidden = static_cast<HiddenMode>(i);
+          return true;
+        }
+      error = "invalid mode of hidden edges " + Quoted(v) + ": show, dashed or hide";
+      return false;
     default: break;
   }
   return false;
@@ -488,14 +500,17 @@ std::string UsageText() {
       "  --explore          keys change the picture instead of ending it (see\n"
       "                     below); --centre may then stand beside any view, for\n"
       "                     key 4\n"
+      "  --hidden MODE      the edges that the block hides from each view's eye:\n"
+      "                     show (default: drawn like the others), dashed, or hide\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
       "Keys while exploring: 1, 2, 3, 4, 5 the view (4 central, from the current\n"
       "centre or 150,150,120; 5 dimetric); 6 the oblique of --oblique again; c the\n"
-      "construction of the central view on or off; Left, Right the centre's X by\n"
-      "-10, +10; Down, Up its Y; Page Down, Page Up its Z (a move shows the central\n"
-      "view; a centre that cannot be drawn from is not taken); q or Escape ends.\n"
+      "construction of the central view on or off; h the hidden edges: show,\n"
+      "dashed, hide, show again; Left, Right the centre's X by -10, +10; Down, Up\n"
+      "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
+      "that cannot be drawn from is not taken); q or Escape ends.\n"
       "\n"
       "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
       "(no display could start, a file could not be written, memory was short);\n"

@@ -32,6 +32,7 @@ struct CommandLine {
   bool invert = false;
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it
+  HiddenMode hidden = HiddenMode::Show;  // --hidden
 };
 
 // Reads the arguments into `line`. False, with `error` saying what is wrong

@@ -228,6 +228,26 @@ TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
   }
 }
 
+TEST(CommandLine, HiddenEdgesShowDashedOrHide) {
+  const struct {
+    std::vector<std::string> args;
+    HiddenMode hidden;
+  } cases[] = {
+      {{}, HiddenMode::Show},
+      {{"--hidden", "show"}, HiddenMode::Show},
+      {{"--hidden", "dashed"}, HiddenMode::Dashed},
+      {{"--hidden=hide"}, HiddenMode::Hide},
+      {{"--hid", "dashed", "--hidden", "hide"}, HiddenMode::Hide},  // the last one counts
+      {{"--explore", "--hidden", "dashed", "--centre", "1,2,3"}, HiddenMode::Dashed},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(c.hidden, line.hidden) << c.args.size();
+  }
+}
+
 TEST(CommandLine, HelpAndVersionEndTheReadingWhereTheyStand) {
   const struct {
     std::vector<std::string> args;
@@ -324,6 +344,11 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"--centre", "1,2, " + std::string(253, '0') + "150 "},
        "invalid centre '1,2, " + std::string(253, '0') + "150 ': each number at most 255 characters, as the "
                                                          "dialogue reads them"},
+      {{"--hidden", "dotted"}, "invalid mode of hidden edges 'dotted': show, dashed or hide"},
+      {{"--hidden", "Dashed"}, "invalid mode of hidden edges 'Dashed': show, dashed or hide"},
+      {{"--hidden="}, "invalid mode of hidden edges '': show, dashed or hide"},
+      {{"--hidden"}, "option '--hidden' needs a value"},
+      {{"--h"}, "option '--h' is ambiguous (--hidden, --help)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error.substr(0, 80));
@@ -339,8 +364,8 @@ TEST(CommandLine, VersionAndUsageText) {
   const std::string usage = UsageText();
   EXPECT_EQ(0u, usage.find("Usage: projections [OPTION]...\n"));
   for (const char* option : {"--view", "--oblique", "--construction", "--centre", "--center", "--output", "--format",
-                             "--size", "--invert", "--display", "--explore", "--help", "--version", "-o,", "-h,",
-                             "-V,"})
+                             "--size", "--invert", "--display", "--explore", "--hidden", "--help", "--version", "-o,",
+                             "-h,", "-V,"})
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   // Every line fits a terminal of 80 columns.
   for (size_t start = 0, end; start < usage.size(); start = end + 1) {

@@ -60,11 +60,24 @@ bool Same(const CentrePoint& a, const CentrePoint& b) { return a.X == b.X && a.Y
 
 bool EndsExploring(int key) { return key == 'q' || key == KeyEscape; }
 
+// Key h: show, dashed, hide, and round again.
+HiddenMode NextHiddenMode(HiddenMode mode) {
+  switch (mode) {
+    case HiddenMode::Show: return HiddenMode::Dashed;
+    case HiddenMode::Dashed: return HiddenMode::Hide;
+    case HiddenMode::Hide: break;
+  }
+  return HiddenMode::Show;
+}
+
 }  // namespace
 
-int Explore(const CommandLine& line, bool leftOut) {
+int Explore(const CommandLine& line) {
   CentrePoint current = line.haveCentre ? line.centre : Choice == 4 ? Centre : DefaultExploreCentre;
-  if (leftOut) GraphAlert(ConstructionLeftOut);
+  // Each said once each time the picture comes to such a centre.
+  bool hiddenLeftOut = HiddenEdgesLeftOut(), constructionLeftOut = ConstructionLeftOut();
+  if (hiddenLeftOut) GraphAlert(LevelCentreWords);
+  if (constructionLeftOut) GraphAlert(ConstructionLeftOutWords);
   for (;;) {
     SetPictureTitle(Title());
     const WaitResult wait = WaitForKeys(EndsExploring);
@@ -75,10 +88,15 @@ int Explore(const CommandLine& line, bool leftOut) {
     if (wait.end != WaitEnd::Key) return 0;
     const uint8_t choiceBefore = Choice;
     const CentrePoint centreBefore = Centre;
+    const HiddenMode hiddenBefore = Hidden;
     const bool constructionBefore = Construction;
     std::string refusal;
     for (const int key : wait.keys) {
       if (EndsExploring(key)) return 0;
+      if (key == 'h') {
+        Hidden = NextHiddenMode(Hidden);
+        continue;
+      }
       if (key >= '1' && key <= '4') {
         Choice = static_cast<uint8_t>(key - '0');
         if (Choice == 4) Centre = current;
@@ -99,12 +117,16 @@ int Explore(const CommandLine& line, bool leftOut) {
       Choice = 4;
       Centre = current;
     }
-    if (Choice != choiceBefore || !Same(Centre, centreBefore) || (Choice == 4 && Construction != constructionBefore)) {
+    if (Choice != choiceBefore || !Same(Centre, centreBefore) || Hidden != hiddenBefore ||
+        (Choice == 4 && Construction != constructionBefore)) {
       ClearDevice();
-      const bool wasLeftOut = leftOut;
-      leftOut = DrawPicture();
-      if (leftOut && !wasLeftOut) GraphAlert(ConstructionLeftOut);
+      DrawPicture();
     }
     if (!refusal.empty()) GraphAlert(refusal);
+    const bool hiddenNow = HiddenEdgesLeftOut(), constructionNow = ConstructionLeftOut();
+    if (hiddenNow && !hiddenLeftOut) GraphAlert(LevelCentreWords);
+    if (constructionNow && !constructionLeftOut) GraphAlert(ConstructionLeftOutWords);
+    hiddenLeftOut = hiddenNow;
+    constructionLeftOut = constructionNow;
   }
 }

@@ -10,14 +10,16 @@
 //   Left, Right         the centre's X by -10, +10
 //   Down, Up            its Y by -10, +10
 //   Page Down, Page Up  its Z by -10, +10
+//   h                   the hidden edges: show, dashed, hide, show again
 //   q, Escape           the end
 //
 // A move of the centre shows the central view. A move to a centre that the
 // dialogue would refuse is not made: the picture stays, and the display
-// says so (a terminal's bell, a window's title). Other keys are ignored.
-// A picture that leaves out the construction asked for, the centre standing
-// level with the solid, is said through the same alert, when the picture
-// before it did not leave it out.
+// says so (a terminal's bell, a window's title). Each time the picture
+// comes to a central view from a centre level with the block while Hidden
+// asks for dashed or hidden edges, the display says LevelCentreWords
+// (picture.h) the same way, and ConstructionLeftOutWords while the
+// construction is asked for. Other keys are ignored.
 // The keys that came in one batch are applied in order, then the picture
 // is drawn once: a key held down does not queue up pictures behind it. A
 // window's title names the view and the centre.
@@ -29,8 +31,7 @@
 // dialogue read, else this.
 inline constexpr CentrePoint DefaultExploreCentre{150.0, 150.0, 120.0};
 
-// Runs the exploration from the picture of the globals, drawn and not yet
-// shown (`leftOut`: without the construction asked for, as DrawPicture
-// said), until it ends; returns the exit code: 0 for q, Escape, a closed
-// window or the end of input, 1 when the display failed.
-int Explore(const CommandLine& line, bool leftOut);
+// Runs the exploration from the picture of Choice, Centre and Hidden, drawn
+// and not yet shown, until it ends; returns the exit code: 0 for q, Escape,
+// a closed window or the end of input, 1 when the display failed.
+int Explore(const CommandLine& line);

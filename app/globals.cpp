@@ -6,6 +6,7 @@ uint8_t Choice;
 CentrePoint Centre;
 ObliqueSlant Slant;
 bool Construction;
+HiddenMode Hidden;
 int16_t GraphDriver;
 int16_t GraphMode;
 int16_t ErrorCode;

@@ -1,9 +1,12 @@
 #include "app/picture.h"
 
+#include <numbers>
+
 #include "app/program.h"
 #include "draw/draw.h"
 #include "model/model.h"
 #include "projection/projection.h"
+#include "visibility/visibility.h"
 
 PictorialView ChosenPictorial() {
   switch (Choice) {
@@ -25,28 +28,46 @@ uint8_t ObliqueChoice(ObliqueSlant slant) {
 
 namespace {
 
-// True when the construction was left out.
-bool DrawPictorial() {
-  const PictorialView view = ChosenPictorial();
+// The eye from which `view` is seen. The oblique's angle goes to radians
+// as its projection takes it, (angle / 180) pi: 45 degrees is pi / 4 to
+// the bit.
+Eye PictorialEye(const PictorialView& view) {
   switch (view.kind) {
-    case PictorialView::Isometric: IsometricView(Model); break;
-    case PictorialView::Dimetric: DimetricView(Model); break;
-    case PictorialView::Oblique: ObliqueView(Model, view.angle, view.ratio); break;
+    case PictorialView::Isometric: return EyeIsometric();
+    case PictorialView::Dimetric: return EyeDimetric();
+    case PictorialView::Oblique: return EyeOblique(view.angle / 180.0 * std::numbers::pi, view.ratio);
     case PictorialView::Central:
-      if (Construction) return !ConstructedCentralView(Model, view.x, view.y, view.z);
-      CentralView(Model, view.x, view.y, view.z);
+    case PictorialView::None: break;
+  }
+  return EyeCentral(view.x, view.y, view.z);
+}
+
+void DrawPictorial() {
+  const PictorialView view = ChosenPictorial();
+  const Sight sight{Hidden, PictorialEye(view)};
+  switch (view.kind) {
+    case PictorialView::Isometric: IsometricView(Model, sight); break;
+    case PictorialView::Dimetric: DimetricView(Model, sight); break;
+    case PictorialView::Oblique: ObliqueView(Model, view.angle, view.ratio, sight); break;
+    case PictorialView::Central:
+      if (Construction)
+        ConstructedCentralView(Model, view.x, view.y, view.z, sight);
+      else
+        CentralView(Model, view.x, view.y, view.z, sight);
       break;
     case PictorialView::None: break;
   }
-  return false;
 }
 
 }  // namespace
 
-bool DrawPicture() {
+void DrawPicture() {
   BuildModel(Model);
-  DrawPrincipalViews(Model);
-  const bool leftOut = DrawPictorial();
+  DrawPrincipalViews(Model, Hidden);
+  DrawPictorial();
   DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
-  return leftOut;
 }
+
+bool HiddenEdgesLeftOut() { return Hidden != HiddenMode::Show && Choice == 4 && CentreLevelWithBlock(Centre.Z); }
+
+bool ConstructionLeftOut() { return Construction && Choice == 4 && CentreLevelWithBlock(Centre.Z); }

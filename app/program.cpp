@@ -83,6 +83,7 @@ int RunProgram(const CommandLine& line) {
   Centre = CentrePoint{0.0, 0.0, 0.0};
   Slant = line.oblique;
   Construction = line.construction;
+  Hidden = HiddenMode::Show;
   GraphDriver = GraphMode = ErrorCode = 0;
 
   const bool menu = line.view == 0;
@@ -96,6 +97,7 @@ int RunProgram(const CommandLine& line) {
   if (!menu) Choice = line.view == ObliqueKind ? ObliqueChoice(Slant) : line.view;
   if (Choice == 4 && line.haveCentre) Centre = line.centre;
   if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
+  Hidden = line.hidden;
 
   SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format});
   GraphDriver = ChosenDriver(line);
@@ -105,9 +107,10 @@ int RunProgram(const CommandLine& line) {
     WriteErrorLine(ErrorSource::Graphics, GraphErrorWords(ErrorCode));
     return End(1);
   }
-  const bool leftOut = DrawPicture();
-  if (line.explore) return End(Explore(line, leftOut));
-  if (leftOut) WriteErrorLine(ErrorSource::Program, ConstructionLeftOut);
+  DrawPicture();
+  if (line.explore) return End(Explore(line));
+  if (HiddenEdgesLeftOut()) WriteErrorLine(ErrorSource::Program, LevelCentreWords);
+  if (ConstructionLeftOut()) WriteErrorLine(ErrorSource::Program, ConstructionLeftOutWords);
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
     WriteErrorLine(ErrorSource::Program, wait.words);

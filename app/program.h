@@ -16,14 +16,17 @@
 // given there skips its question, and the picture goes to the display or
 // the file named there, at the size and in the colours asked for. With
 // --explore, keys change the picture instead of ending it (explore.h).
-// The construction asked for, and left out since the centre stands level
-// with the solid, is said once on standard error ("projections: " and
-// ConstructionLeftOut, picture.h); exploring, through the display's alert.
-// The exit code is the same either way.
+// With --hidden dashed or hide every view dashes or leaves out what the
+// block hides from its eye; from a centre level with the block the central
+// view cannot, is drawn with every edge, and a run that does not explore
+// says so once on standard error (LevelCentreWords), the exit code as it
+// would be. So is the construction asked for (--construction) and left out
+// from such a centre (ConstructionLeftOutWords).
 #pragma once
 
 #include <cstdint>
 
+#include "draw/draw.h"
 #include "matrix/matrix.h"
 
 struct CentrePoint {
@@ -46,6 +49,7 @@ extern uint8_t Choice;
 extern CentrePoint Centre;
 extern ObliqueSlant Slant;
 extern bool Construction;
+extern HiddenMode Hidden;  // Show (the zero) unless --hidden or key h says otherwise
 extern int16_t GraphDriver;
 extern int16_t GraphMode;
 extern int16_t ErrorCode;

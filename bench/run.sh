@@ -5,8 +5,10 @@
 #
 # SECTIONs, all by default:
 #   count     instructions of one whole picture, per menu choice, of
-#             painting a window's pixels from it, and of a move while
-#             exploring against the first picture (callgrind)
+#             painting a window's pixels from it, of a move while
+#             exploring against the first picture, and of a run that
+#             writes a PNG with --hidden dashed against one with show
+#             (callgrind)
 #   time      time of one whole picture, per menu choice (Google Benchmark)
 #   window    Enter to picture, peak memory and shared objects in a window
 #             under Xvfb, against the floor (C on libX11 alone), with the
@@ -50,6 +52,7 @@ WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
 WINDOW_TIME_RATIO=1.5                 # Enter to picture / the floor's start to frame
 FRAME_MS=16.7                         # one frame at 60 Hz: a key to its new picture, exploring
 EXPLORE_RATIO=2                       # a move's redraw against the first picture, in time and instructions
+HIDDEN_RATIO=1.5                      # --hidden dashed against show, a whole run writing the PNG
 WINDOW_PEAK_RATIO=1.6                 # VmHWM / the floor's
 TERMINAL_PEAK_RATIO=3                 # VmHWM / the floor's
 # Shared objects mapped on each path, as measured (docs/performance.md):
@@ -148,6 +151,36 @@ if wants count; then
     else
       row count "exploring's counts" "failed" "" MISSED
     fi
+    echo
+    echo "Hidden edges: the program writing the block at 640 x 480 to a PNG, --hidden dashed against show,"
+    echo "from main on (callgrind)"
+    # run_count ARGUMENT...: the instructions of the program's run with
+    # ARGUMENTs, from main on (the loader's start and the static
+    # constructors left out: the same for both).
+    run_count() {
+      if valgrind --tool=callgrind --toggle-collect="${collect:-main}" --callgrind-out-file="$tmp/callgrind.out" \
+           "$program" "$@" -o "$tmp/hidden.png" >"$tmp/valgrind.log" 2>&1; then
+        awk '/^(summary|totals):/ { print $2; exit }' "$tmp/callgrind.out"
+      else
+        cat "$tmp/valgrind.log" >&2
+      fi
+    }
+    views=("--view isometric" "--view cavalier" "--view cabinet" "--centre 150,150,120")
+    for choice in 1 2 3 4; do
+      # shellcheck disable=SC2206
+      view=(${views[choice - 1]})
+      shown=$(run_count "${view[@]}") dashed=$(run_count "${view[@]}" --hidden dashed)
+      if [ -n "$shown" ] && [ -n "$dashed" ]; then
+        hr=$(ratio "$dashed" "$shown")
+        row count "${names[choice - 1]}: show, dashed (instructions)" "$shown" "$dashed" ""
+        row count "  ratio" "$hr" "<= $HIDDEN_RATIO" "$(verdict "$hr" "$HIDDEN_RATIO")"
+      else
+        row count "${names[choice - 1]}: hidden edges' counts" "failed" "" MISSED
+      fi
+    done
+    # What the visibility itself costs, beside the PNG that the run writes.
+    row count "Isometric, the picture alone (DrawPicture): show, dashed" "$(collect='DrawPicture*' run_count --view 1)" \
+      "$(collect='DrawPicture*' run_count --view 1 --hidden dashed)" "(no budget)"
   fi
 fi
 

@@ -13,6 +13,25 @@ void DrawEdges(ScreenPoints sp) {
   for (const Edge& e : EdgeTable) Line(sp[e.from - 1].x, sp[e.from - 1].y, sp[e.to - 1].x, sp[e.to - 1].y);
 }
 
+double PictureFraction(const PictureEdge& edge, double t) {
+  if (t <= 0.0) return 0.0;
+  if (t >= 1.0) return 1.0;
+  return edge.w1 * t / ((1.0 - t) * edge.w0 + t * edge.w1);
+}
+
+void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const PictureEdge> picture, HiddenMode mode) {
+  for (size_t k = 0; k < EdgeTable.size(); ++k) {
+    const ScreenPoint from = sp[EdgeTable[k].from - 1], to = sp[EdgeTable[k].to - 1];
+    for (const Piece& piece : pieces.Of(k)) {
+      const bool seen = piece.kind == PieceKind::Visible || mode == HiddenMode::Show;
+      if (!seen && (piece.kind == PieceKind::Covered || mode == HiddenMode::Hide)) continue;
+      SetLineStyle(seen ? LinePattern::Solid : LinePattern::Dashed, LineWeight::Thin);
+      LinePart(from.x, from.y, to.x, to.y, PictureFraction(picture[k], piece.t0), PictureFraction(picture[k], piece.t1));
+    }
+  }
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
+}
+
 namespace {
 
 // Screen coordinates built from W and H stay well inside 16 bits.

@@ -5,13 +5,39 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "model/model.h"
+#include "visibility/visibility.h"
 
 // Draws the 18 edges of EdgeTable in order, each one Line from the screen
 // position of its from-vertex to that of its to-vertex.
 void DrawEdges(ScreenPoints sp);
+
+// How the views draw what the solid hides from their eye: every edge whole
+// and solid, as if nothing were hidden (the default); hidden pieces dashed;
+// or hidden pieces left out.
+enum class HiddenMode : uint8_t { Show, Dashed, Hide };
+
+// Where the point at parameter t of an edge (0 at its from-vertex, 1 at its
+// to-vertex) falls along its line in the picture, as a fraction of the way
+// from the from-vertex's picture to the to-vertex's: t in a parallel view
+// (w0 = w1), w1 t / ((1 - t) w0 + t w1) through a central projection. 0 and
+// 1 exactly at the ends.
+double PictureFraction(const PictureEdge& edge, double t);
+
+// Draws the 18 edges of EdgeTable as DrawEdges does, each in its pieces
+// (pieces.Of(k - 1) for edge k; picture[k - 1] its unrounded picture, for
+// PictureFraction): every piece a LinePart of the edge's Line between the
+// fractions of its ends, so that a pixel takes the style of the piece in
+// which it falls. Visible pieces are solid and thin; hidden ones dashed and
+// thin with `mode` Dashed, left out with Hide. Covered pieces are not drawn:
+// the visible line over them draws those pixels, and one edge's rounded line
+// along another's would only thicken it here and there. With Show every
+// piece is solid: today's pixels, in more calls. Leaves the line style solid
+// and thin.
+void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const PictureEdge> picture, HiddenMode mode);
 
 // The pictorial views by number, as the program's Choice holds them and the
 // caption names them: 1 to 4 the menu's (isometric, cavalier, cabinet,

@@ -79,6 +79,79 @@ TEST_F(OnScreen, EdgesInTableOrder) {
   EXPECT_EQ(expected, DrawLog());
 }
 
+DrawCall Part(int x1, int y1, int x2, int y2, double from, double to, LinePattern pattern) {
+  DrawCall c = L(x1, y1, x2, y2);
+  c.from = from, c.to = to, c.pattern = pattern;
+  return c;
+}
+
+TEST_F(OnScreen, PiecesEachInTheirStyle) {
+  // Edge 1 (vertex 1 to 2) visible for t < 0.25, hidden beyond; edge 2
+  // (2 to 3) hidden, then covered, then visible; the rest visible whole.
+  // Edge 1's picture is parallel (t is the fraction), edge 2's central with
+  // w0 = 1 and w1 = 3: the point at t = 0.5 lies at 3 * 0.5 / (0.5 + 1.5),
+  // three quarters of the way, and t = 0.25 at 0.75 / 1.5 = 0.5.
+  HeapReset(DefaultHeapSize);
+  PointSet m;
+  AllocMatrix(m, 12, 4);
+  BuildModel(m);
+  FreeMatrix(m, 12, 4);
+  ScreenPoints sp;
+  for (int i = 0; i < 12; ++i) sp[i] = ScreenPoint{int16_t(10 * (i + 1)), int16_t(100 + i)};
+  EdgePieces pieces;
+  const auto add = [&](std::vector<Piece> edge) {
+    pieces.pieces.insert(pieces.pieces.end(), edge.begin(), edge.end());
+    pieces.start.push_back(static_cast<uint32_t>(pieces.pieces.size()));
+  };
+  constexpr PieceKind V = PieceKind::Visible, H = PieceKind::Hidden, C = PieceKind::Covered;
+  add({{0, 0.25, V}, {0.25, 1, H}});
+  add({{0, 0.25, H}, {0.25, 0.5, C}, {0.5, 1, V}});
+  for (int k = 3; k <= 18; ++k) add({{0, 1, V}});
+  std::vector<PictureEdge> picture(18, PictureEdge{0, 0, 1, 1});
+  picture[1].w1 = 3;
+
+  constexpr LinePattern Solid = LinePattern::Solid, Dashed = LinePattern::Dashed;
+  const struct {
+    HiddenMode mode;
+    std::vector<DrawCall> first;  // the calls for edges 1 and 2
+  } cases[] = {
+      {HiddenMode::Dashed,
+       {Part(10, 100, 20, 101, 0, 0.25, Solid), Part(10, 100, 20, 101, 0.25, 1, Dashed),
+        Part(20, 101, 30, 102, 0, 0.5, Dashed), Part(20, 101, 30, 102, 0.75, 1, Solid)}},
+      {HiddenMode::Hide, {Part(10, 100, 20, 101, 0, 0.25, Solid), Part(20, 101, 30, 102, 0.75, 1, Solid)}},
+      {HiddenMode::Show,
+       {Part(10, 100, 20, 101, 0, 0.25, Solid), Part(10, 100, 20, 101, 0.25, 1, Solid),
+        Part(20, 101, 30, 102, 0, 0.5, Solid), Part(20, 101, 30, 102, 0.5, 0.75, Solid),
+        Part(20, 101, 30, 102, 0.75, 1, Solid)}},
+  };
+  const int edges[18][2] = {{1, 2}, {2, 3},  {3, 4},  {4, 1},  {5, 6},  {6, 7},  {7, 8},   {8, 5},   {1, 5},
+                            {2, 6}, {3, 11}, {4, 12}, {9, 7}, {10, 8}, {9, 10}, {9, 11}, {11, 12}, {10, 12}};
+  for (const auto& c : cases) {
+    Start(640, 480);
+    DrawEdges(sp, pieces, picture, c.mode);
+    std::vector<DrawCall> expected = c.first;
+    for (int k = 3; k <= 18; ++k) {
+      const int from = edges[k - 1][0], to = edges[k - 1][1];
+      expected.push_back(L(10 * from, 99 + from, 10 * to, 99 + to));
+    }
+    EXPECT_EQ(expected, DrawLog()) << "mode " << int(c.mode);
+    // What is drawn next is solid again.
+    Line(0, 0, 5, 0);
+    EXPECT_EQ(Solid, DrawLog().back().pattern);
+    CloseGraph();
+  }
+}
+
+TEST(PictureFraction, ParallelAndCentral) {
+  EXPECT_EQ(0.3, PictureFraction(PictureEdge{0, 0, 9, 9}, 0.3));
+  // w0 = 2, w1 = 1: the point at t = 0.5 is (2 P0 + P1) / 3, a third of
+  // the way; the ends stay where they are.
+  const PictureEdge central{0, 0, 9, 9, 2, 1};
+  EXPECT_DOUBLE_EQ(1.0 / 3, PictureFraction(central, 0.5));
+  EXPECT_EQ(0.0, PictureFraction(central, 0.0));
+  EXPECT_EQ(1.0, PictureFraction(central, 1.0));
+}
+
 TEST(NumberText, RoundsSignsFillsAndCuts) {
   const struct {
     const char* expected;

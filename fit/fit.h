@@ -11,6 +11,8 @@
 // of vertex i in columns 1 and 2 of row i, and 1.0 in column 3.
 #pragma once
 
+#include <array>
+
 #include "matrix/matrix.h"
 #include "model/model.h"
 
@@ -54,6 +56,24 @@ bool PlaceXY(PointSet p, ScreenPoints& sp, Real s);
 bool PlaceZY(PointSet p, ScreenPoints& sp, Real s);
 bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s);
 bool PlacePictorial(PointSet p, ScreenPoints& sp);
+
+// A screen position before it is rounded: pixels as in ScreenPoint, x to
+// the right, y down.
+struct PicturePoint {
+  Real x, y;
+};
+// Entry i - 1 holds the position of vertex i.
+using PicturePoints = std::array<PicturePoint, VertexCount>;
+
+// The same placements, each also filling `at` with the values that it
+// rounds into `sp`, (u_i - umin) * s + x0 and (v_i - vmin) * s + y0: the
+// picture before rounding, where the hidden-edge geometry measures in
+// pixels. `sp` gets exactly what the placement above gives it; `at` is
+// filled as far as `sp` is.
+bool PlaceXY(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at);
+bool PlaceZY(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at);
+bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at);
+bool PlacePictorial(PointSet p, ScreenPoints& sp, PicturePoints& at);
 
 // Where PlacePictorial puts the plane point (u, v) beside the view that it
 // placed, `p` being that view's points as it left them (mirrored): with the

@@ -24,12 +24,13 @@ bool Reflect(PointSet p, Real ux, Real vy) {
   return true;
 }
 
-bool Place(PointSet p, ScreenPoints& sp, Real s, Real x0, Real y0) {
+bool Place(PointSet p, ScreenPoints& sp, Real s, Real x0, Real y0, PicturePoints& at) {
   Real umin, vmin;
   LowerCorner(p, umin, vmin);
   for (int i = 1; i <= VertexCount; ++i) {
-    if (!RoundToScreen((Elem(p, i, 1) - umin) * s + x0, sp[i - 1].x)) return false;
-    if (!RoundToScreen((Elem(p, i, 2) - vmin) * s + y0, sp[i - 1].y)) return false;
+    at[i - 1] = PicturePoint{(Elem(p, i, 1) - umin) * s + x0, (Elem(p, i, 2) - vmin) * s + y0};
+    if (!RoundToScreen(at[i - 1].x, sp[i - 1].x)) return false;
+    if (!RoundToScreen(at[i - 1].y, sp[i - 1].y)) return false;
   }
   return true;
 }
@@ -53,19 +54,43 @@ void LowerCorner(PointSet p, Real& minX, Real& minY) {
   }
 }
 
-bool PlaceXY(PointSet p, ScreenPoints& sp, Real s) {
-  return ReflectY(p) && ReflectX(p) && Place(p, sp, s, Near, Near);
+bool PlaceXY(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at) {
+  return ReflectY(p) && ReflectX(p) && Place(p, sp, s, Near, Near, at);
 }
 
-bool PlaceZY(PointSet p, ScreenPoints& sp, Real s) { return ReflectY(p) && Place(p, sp, s, FarX(), Near); }
+bool PlaceZY(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at) {
+  return ReflectY(p) && Place(p, sp, s, FarX(), Near, at);
+}
 
-bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s) { return ReflectX(p) && Place(p, sp, s, Near, FarY()); }
+bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s, PicturePoints& at) {
+  return ReflectX(p) && Place(p, sp, s, Near, FarY(), at);
+}
 
-bool PlacePictorial(PointSet p, ScreenPoints& sp) {
+bool PlacePictorial(PointSet p, ScreenPoints& sp, PicturePoints& at) {
   if (!ReflectY(p)) return false;
   Real s;
   PictorialScale(p, s);
-  return Place(p, sp, s, FarX(), FarY());
+  return Place(p, sp, s, FarX(), FarY(), at);
+}
+
+bool PlaceXY(PointSet p, ScreenPoints& sp, Real s) {
+  PicturePoints at;
+  return PlaceXY(p, sp, s, at);
+}
+
+bool PlaceZY(PointSet p, ScreenPoints& sp, Real s) {
+  PicturePoints at;
+  return PlaceZY(p, sp, s, at);
+}
+
+bool PlaceXZ(PointSet p, ScreenPoints& sp, Real s) {
+  PicturePoints at;
+  return PlaceXZ(p, sp, s, at);
+}
+
+bool PlacePictorial(PointSet p, ScreenPoints& sp) {
+  PicturePoints at;
+  return PlacePictorial(p, sp, at);
 }
 
 void PictorialPosition(PointSet p, Real u, Real v, Real& x, Real& y) {

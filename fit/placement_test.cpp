@@ -128,6 +128,32 @@ TEST_F(PlacementOf, NothingIsClipped) {
   EXPECT_EQ(2447, sp[4].x);
 }
 
+TEST_F(PlacementOf, UnroundedPositionsAreWhatIsRounded) {
+  // The ZY view at 2.2375: vertex 10 (z = 0, y = 40) lies at 349 across and
+  // (80 - 40) * 2.2375 + 30 = 119.5 down, rounded to 120; vertex 2 (z = 60,
+  // y = 0) at 60 * 2.2375 + 349 = 483.25 and 80 * 2.2375 + 30 = 209.
+  const auto zy = [this] {
+    BuildModel(solid.points);
+    for (int i = 1; i <= 12; ++i) {
+      Elem(solid.points, i, 1) = Elem(solid.points, i, 3);
+      Elem(solid.points, i, 3) = 1.0;
+    }
+  };
+  zy();
+  PicturePoints at{};
+  ASSERT_TRUE(PlaceZY(solid.points, sp, 2.2375, at));
+  EXPECT_DOUBLE_EQ(349.0, at[9].x);
+  EXPECT_DOUBLE_EQ(119.5, at[9].y);
+  EXPECT_EQ((ScreenPoint{349, 120}), sp[9]);
+  EXPECT_DOUBLE_EQ(483.25, at[1].x);
+  EXPECT_DOUBLE_EQ(209.0, at[1].y);
+  // The placement without them gives the same screen positions.
+  zy();
+  ScreenPoints alone{};
+  ASSERT_TRUE(PlaceZY(solid.points, alone, 2.2375));
+  EXPECT_EQ(alone, sp);
+}
+
 TEST_F(PlacementOf, ReflectionWithoutMemoryFails) {
   const int32_t before = HeapFreeTotal();
   HeapFailAt(1);

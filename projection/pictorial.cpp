@@ -4,23 +4,27 @@
 #include <numbers>
 
 #include "draw/draw.h"
+#include "faces/faces.h"
 #include "fit/fit.h"
 #include "projection/projection.h"
+#include "projection/seen_edges.h"
 
 namespace {
 
 // The 1.0 in column 3 lets the 3 x 3 plane reflections act on (u, v, 1).
-// False when the points could not be placed, and nothing was drawn.
-bool PlaceAndDraw(PointSet p, ScreenPoints& sp) {
+// `w`: the central view's w' of each vertex, or null. False when the points
+// could not be placed, and nothing was drawn.
+bool PlaceAndDraw(PointSet p, const Sight& sight, ScreenPoints& sp, const Real* w = nullptr) {
   for (int i = 1; i <= VertexCount; ++i) Elem(p, i, 3) = 1.0;
-  if (!PlacePictorial(p, sp)) return false;
-  DrawEdges(sp);
+  PicturePoints at{};
+  if (!PlacePictorial(p, sp, at)) return false;
+  DrawSeenEdges(sp, at, w, sight.mode, sight.eye);
   return true;
 }
 
-void PlaceAndDraw(PointSet p) {
+void PlaceAndDraw(PointSet p, const Sight& sight) {
   ScreenPoints sp{};
-  PlaceAndDraw(p, sp);
+  PlaceAndDraw(p, sight, sp);
 }
 
 // Degrees to radians as (degrees / 180) pi: 45 degrees, a quarter of 180
@@ -49,7 +53,7 @@ constexpr Real LargestRoom = 32767 / 2 - 60;
 
 }  // namespace
 
-void IsometricView(PointSet p) {
+void IsometricView(PointSet p, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -61,11 +65,11 @@ void IsometricView(PointSet p) {
   Elem(t, 3, 2) = -((1.0 / std::sqrt(3.0)) * (1.0 / std::sqrt(2.0)));
   Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p);
+  PlaceAndDraw(p, sight);
   FreeMatrix(t, 4, 4);
 }
 
-void DimetricView(PointSet p) {
+void DimetricView(PointSet p, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -78,11 +82,11 @@ void DimetricView(PointSet p) {
   Elem(t, 3, 2) = -(0.5 * std::sin(zAxis));
   Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p);
+  PlaceAndDraw(p, sight);
   FreeMatrix(t, 4, 4);
 }
 
-void ObliqueView(PointSet p, Real angle, Real ratio) {
+void ObliqueView(PointSet p, Real angle, Real ratio, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -94,18 +98,18 @@ void ObliqueView(PointSet p, Real angle, Real ratio) {
   Elem(t, 3, 2) = std::sin(radians) * ratio;
   Elem(t, 4, 4) = 1.0;
   MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p);
+  PlaceAndDraw(p, sight);
   FreeMatrix(t, 4, 4);
 }
 
-void ObliqueView(PointSet p, Real k) { ObliqueView(p, 45.0, k); }
+void ObliqueView(PointSet p, Real k, const Sight& sight) { ObliqueView(p, 45.0, k, sight); }
 
 namespace {
 
 // The central view; with `construction`, its construction over it unless
 // the centre stands level with the solid. True unless the construction was
 // asked for and left out.
-bool Central(PointSet p, Real x, Real y, Real z, bool construction) {
+bool Central(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction) {
   // The edges along z, known by their ends before the projection moves
   // them: the same x and y, another z.
   std::array<bool, EdgeCount> alongZ{};
@@ -119,11 +123,17 @@ bool Central(PointSet p, Real x, Real y, Real z, bool construction) {
   ClearTransform(t);
   SetCentralTransform(t, x, y, z);
   MultiplyMatrix(p, VertexCount, t, 4, 4);
+  Real w[VertexCount];
   bool level = false;
-  for (int i = 1; i <= VertexCount; ++i) level = level || !(Elem(p, i, 4) > 0.0);
+  for (int i = 1; i <= VertexCount; ++i) {
+    w[i - 1] = Elem(p, i, 4);
+    level = level || !(w[i - 1] > 0.0);
+  }
   PerspectiveDivide(p);
+  // From a centre level with the solid, what is in front means nothing,
+  // and the lines along z pass through infinity.
   ScreenPoints sp{};
-  const bool placed = PlaceAndDraw(p, sp);
+  const bool placed = PlaceAndDraw(p, level ? Sight{} : sight, sp, w);
   if (construction && placed && !level) DrawConstruction(p, sp, alongZ, x, y);
   FreeMatrix(t, 4, 4);
   return !(construction && level);
@@ -131,9 +141,13 @@ bool Central(PointSet p, Real x, Real y, Real z, bool construction) {
 
 }  // namespace
 
-void CentralView(PointSet p, Real x, Real y, Real z) { Central(p, x, y, z, false); }
+void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) { Central(p, x, y, z, sight, false); }
 
-bool ConstructedCentralView(PointSet p, Real x, Real y, Real z) { return Central(p, x, y, z, true); }
+bool ConstructedCentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) {
+  return Central(p, x, y, z, sight, true);
+}
+
+bool CentreLevelWithBlock(Real z) { return CentreLevelWithSolid(BlockPolyhedron(), z); }
 
 std::string CentreRefusal(Real x, Real y, Real z) {
   if (z == 0.0) return "Z must not be 0: the projection would divide by it.";

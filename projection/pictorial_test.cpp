@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -235,6 +236,131 @@ TEST_F(Pictorial, APrincipalPointFarOffStillGivesTheWay) {
     EXPECT_EQ(639, c[k].x2) << k;
     EXPECT_EQ(c[k].y1, c[k].y2) << k;
   }
+}
+
+// The parts drawn of edge k (1..18) of a pictorial view: from, to, dashed.
+struct Drawn {
+  double from, to;
+  bool dashed;
+  bool operator==(const Drawn&) const = default;
+};
+std::map<int, std::vector<Drawn>> PartsByEdge(const std::vector<DrawCall>& log, const ScreenPoints& sp) {
+  std::map<int, std::vector<Drawn>> parts;
+  for (const DrawCall& c : log)
+    for (int k = 1; k <= 18; ++k) {
+      const Edge e = EdgeTable[static_cast<size_t>(k - 1)];
+      if (ScreenPoint{c.x1, c.y1} == sp[e.from - 1] && ScreenPoint{c.x2, c.y2} == sp[e.to - 1])
+        parts[k].push_back(Drawn{c.from, c.to, c.pattern == LinePattern::Dashed});
+    }
+  return parts;
+}
+ScreenPoints EndsOf(const std::vector<DrawCall>& showLog) {
+  ScreenPoints sp{};
+  for (int k = 1; k <= 18; ++k) {
+    const DrawCall& c = showLog[static_cast<size_t>(k - 1)];
+    const Edge e = EdgeTable[static_cast<size_t>(k - 1)];
+    sp[e.from - 1] = ScreenPoint{c.x1, c.y1};
+    sp[e.to - 1] = ScreenPoint{c.x2, c.y2};
+  }
+  return sp;
+}
+
+TEST_F(Pictorial, HiddenPiecesDashedOrLeftOut) {
+  // The isometric: 3, 4, 14 and 15 hidden whole; 18 (10 to 12) hidden
+  // for x < 60, two thirds of the way; 12 (4 to 12, v from 80 to 160 in
+  // units of 1 / sqrt 6) lies on the picture of the visible 13 (v from 40
+  // to 120) for its first half, where no dash is drawn, and is hidden
+  // beyond.
+  IsometricView(points);
+  const ScreenPoints sp = EndsOf(DrawLog());
+  const std::vector<Drawn> whole{{0, 1, false}}, dashed{{0, 1, true}};
+  ClearDevice();
+  BuildModel(points);
+  IsometricView(points, Sight{HiddenMode::Dashed, EyeIsometric()});
+  std::map<int, std::vector<Drawn>> parts = PartsByEdge(DrawLog(), sp);
+  ASSERT_EQ(18u, parts.size());
+  for (int k : {3, 4, 14, 15}) EXPECT_EQ(dashed, parts[k]) << "edge " << k;
+  ASSERT_EQ(2u, parts[18].size());
+  EXPECT_NEAR(2.0 / 3, parts[18][0].to, 1e-9);
+  EXPECT_EQ((Drawn{0, parts[18][0].to, true}), parts[18][0]);
+  EXPECT_EQ((Drawn{parts[18][0].to, 1, false}), parts[18][1]);
+  ASSERT_EQ(1u, parts[12].size());
+  EXPECT_NEAR(0.5, parts[12][0].from, 1e-9);
+  EXPECT_EQ((Drawn{parts[12][0].from, 1, true}), parts[12][0]);
+  for (int k : {1, 2, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17}) EXPECT_EQ(whole, parts[k]) << "edge " << k;
+
+  ClearDevice();
+  BuildModel(points);
+  IsometricView(points, Sight{HiddenMode::Hide, EyeIsometric()});
+  parts = PartsByEdge(DrawLog(), sp);
+  EXPECT_EQ(13u, parts.size()) << "3, 4, 12, 14 and 15 left out";
+  EXPECT_EQ((std::vector<Drawn>{{parts[18][0].from, 1, false}}), parts[18]);
+  EXPECT_NEAR(2.0 / 3, parts[18][0].from, 1e-9);
+}
+
+// The views of the command line with their eyes. The dimetric, seen from
+// above along (-cos 42deg / 2, sin 49deg / 2, cos 7deg): 3, 4 and 12 at the
+// far corner (80, 0, 0) and 14 and 15 behind the upright part hidden whole;
+// 18 (10 to 12) hidden where the sight line from (x, 40, 0) climbs out of
+// the upright part's top only after passing over x = 20, for
+// x - 20 < 60 (cos 42deg / 2) / cos 7deg: 0.3744 of the way. The oblique of
+// 30 degrees and 0.5, depth receding along (0.5 cos 30deg, 0.5 sin 30deg,
+// -1): as in the cavalier view, 1, 2 and 10 at the back corner (0, 0, 60).
+TEST_F(Pictorial, TheCommandLinesViewsDashWhatTheirEyesCannotSee) {
+  const std::vector<Drawn> whole{{0, 1, false}}, dashed{{0, 1, true}};
+  DimetricView(points);
+  ScreenPoints sp = EndsOf(DrawLog());
+  ClearDevice();
+  BuildModel(points);
+  DimetricView(points, Sight{HiddenMode::Dashed, EyeDimetric()});
+  std::map<int, std::vector<Drawn>> parts = PartsByEdge(DrawLog(), sp);
+  ASSERT_EQ(18u, parts.size());
+  for (int k : {3, 4, 12, 14, 15}) EXPECT_EQ(dashed, parts[k]) << "edge " << k;
+  ASSERT_EQ(2u, parts[18].size());
+  EXPECT_NEAR(std::cos(42 * std::numbers::pi / 180) / 2 / std::cos(7 * std::numbers::pi / 180), parts[18][0].to,
+              1e-9);
+  EXPECT_EQ((Drawn{0, parts[18][0].to, true}), parts[18][0]);
+  EXPECT_EQ((Drawn{parts[18][0].to, 1, false}), parts[18][1]);
+  for (int k : {1, 2, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17}) EXPECT_EQ(whole, parts[k]) << "edge " << k;
+
+  ClearDevice();
+  BuildModel(points);
+  ObliqueView(points, 30, 0.5);
+  sp = EndsOf(DrawLog());
+  ClearDevice();
+  BuildModel(points);
+  ObliqueView(points, 30, 0.5, Sight{HiddenMode::Dashed, EyeOblique(std::numbers::pi / 6, 0.5)});
+  parts = PartsByEdge(DrawLog(), sp);
+  ASSERT_EQ(18u, parts.size());
+  for (int k = 1; k <= 18; ++k) EXPECT_EQ(k == 1 || k == 2 || k == 10 ? dashed : whole, parts[k]) << "edge " << k;
+}
+
+TEST_F(Pictorial, CentralHiddenPiecesThroughTheProjection) {
+  // From (150, 150, 120): 1, 2 and 10, the edges at the back corner (0, 0,
+  // 60), dashed whole. From (10, 10, -30), level with the block: every edge
+  // as with show.
+  CentralView(points, 150, 150, 120);
+  const std::vector<DrawCall> show = DrawLog();
+  ClearDevice();
+  BuildModel(points);
+  CentralView(points, 150, 150, 120, Sight{HiddenMode::Dashed, EyeCentral(150, 150, 120)});
+  std::vector<DrawCall> expected = show;
+  for (int k : {1, 2, 10}) expected[static_cast<size_t>(k - 1)].pattern = LinePattern::Dashed;
+  EXPECT_EQ(expected, DrawLog());
+
+  for (HiddenMode mode : {HiddenMode::Dashed, HiddenMode::Hide}) {
+    ClearDevice();
+    BuildModel(points);
+    CentralView(points, 10, 10, -30);
+    const std::vector<DrawCall> level = DrawLog();
+    ClearDevice();
+    BuildModel(points);
+    CentralView(points, 10, 10, -30, Sight{mode, EyeCentral(10, 10, -30)});
+    EXPECT_EQ(level, DrawLog());
+  }
+  EXPECT_TRUE(CentreLevelWithBlock(-30));
+  EXPECT_FALSE(CentreLevelWithBlock(120));
+  EXPECT_FALSE(CentreLevelWithBlock(-60.5));
 }
 
 TEST_F(Pictorial, ViewWithoutMemoryIsLeftOut) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "projection/projection.h"
 #include "projection/view_fixture.h"
 
@@ -49,6 +52,29 @@ TEST_F(PrincipalViews, ShareOneScale) {
   EXPECT_EQ(span(0, 2, true), span(2, 2, true));    // edge 2 runs 80 along x
   EXPECT_EQ(span(1, 1, true), span(2, 1, false));   // edge 1 runs 60 along z
   EXPECT_EQ(179, span(0, 9, false));                // 80 * 2.2375
+}
+
+TEST_F(PrincipalViews, DashOrLeaveOutTheEdgesBehindTheFaceInFront) {
+  // ZY: 15 (9-10) and 17 (11-12) lie behind the face x = 0; XZ: 7 (7-8)
+  // and 15 behind y = 0; XY: nothing is hidden, every sight line from an
+  // edge at z = 60 grazing the face z = 0.
+  const std::set<int> hidden[3] = {{}, {15, 17}, {7, 15}};
+  DrawPrincipalViews(points);
+  const std::vector<DrawCall> show = DrawLog();
+  ASSERT_EQ(54u, show.size());
+  ClearDevice();
+  DrawPrincipalViews(points, HiddenMode::Dashed);
+  std::vector<DrawCall> expected = show;
+  for (int view = 0; view < 3; ++view)
+    for (int edge : hidden[view]) expected[static_cast<size_t>(view * 18 + edge - 1)].pattern = LinePattern::Dashed;
+  EXPECT_EQ(expected, DrawLog());
+  ClearDevice();
+  DrawPrincipalViews(points, HiddenMode::Hide);
+  expected.clear();
+  for (int view = 0; view < 3; ++view)
+    for (int edge = 1; edge <= 18; ++edge)
+      if (!hidden[view].count(edge)) expected.push_back(show[static_cast<size_t>(view * 18 + edge - 1)]);
+  EXPECT_EQ(expected, DrawLog());
 }
 
 TEST_F(PrincipalViews, ViewWithoutMemoryIsLeftOut) {

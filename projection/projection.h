@@ -10,18 +10,40 @@
 #include <cstdint>
 #include <string>
 
+#include "draw/draw.h"
 #include "matrix/matrix.h"
+#include "visibility/visibility.h"
+
+// With HiddenMode Show (the default) a view draws its edges as DrawEdges
+// does, every edge whole, and nothing is computed of what the block hides.
+// With Dashed or Hide it draws each edge in the pieces that its eye sees and
+// those the block hides (visibility.h), as DrawEdges draws pieces: the
+// visible pieces with exactly the pixels of the whole line, the hidden
+// ones dashed or left out.
 
 // Draws the XY view (top-left), the ZY view (top-right) and the XZ view
 // (bottom-left) of `model` at one common scale, each from a fresh copy of
 // it. `model` is only read.
-void DrawPrincipalViews(PointSet model);
+void DrawPrincipalViews(PointSet model, HiddenMode mode = HiddenMode::Show);
 
 // Each view overwrites `p` (the work copy) and draws one quadrant at the
-// scale `s`: XY keeps (x, y), ZY takes (z, y), XZ takes (x, z).
+// scale `s`: XY keeps (x, y), ZY takes (z, y), XZ takes (x, z). Their eyes
+// are EyeXY, EyeZY and EyeXZ.
+void ViewXY(PointSet p, Real s, HiddenMode mode);
+void ViewZY(PointSet p, Real s, HiddenMode mode);
+void ViewXZ(PointSet p, Real s, HiddenMode mode);
+// The same with Show.
 void ViewXY(PointSet p, Real s);
 void ViewZY(PointSet p, Real s);
 void ViewXZ(PointSet p, Real s);
+
+// How a pictorial view draws what the block hides: the mode, and the eye
+// that sees the view's projection (not looked at with Show). The caller
+// gives the eye that goes with the view and its parameters.
+struct Sight {
+  HiddenMode mode = HiddenMode::Show;
+  Eye eye{};
+};
 
 // The pictorial views, drawn in the bottom-right quadrant. Each overwrites
 // `p` with the projected, mirrored points.
@@ -38,11 +60,20 @@ void ViewXZ(PointSet p, Real s);
 //   CentralView    (x, y, z) -> ((x Z + z X) / (Z + z), (y Z + z Y) / (Z + z)):
 //                  the projection onto z = 0 along the line through
 //                  (X, Y, -Z). The centre must be one CentreRefusal accepts.
-void IsometricView(PointSet p);
-void DimetricView(PointSet p);
-void ObliqueView(PointSet p, Real angle, Real ratio);
-void ObliqueView(PointSet p, Real k);
-void CentralView(PointSet p, Real x, Real y, Real z);
+//                  From a centre level with the block (CentreLevelWithBlock)
+//                  it draws with Show whatever `sight` asks.
+void IsometricView(PointSet p, const Sight& sight = {});
+void DimetricView(PointSet p, const Sight& sight = {});
+void ObliqueView(PointSet p, Real angle, Real ratio, const Sight& sight = {});
+void ObliqueView(PointSet p, Real k, const Sight& sight = {});
+void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight = {});
+
+// Whether a central view from a centre with this Z stands level with the
+// block, some vertex with w' = 1 + z / Z <= 0 (CentreLevelWithSolid): the
+// block lies on both sides of the eye and nothing hides anything in a
+// projection onto z = 0. For the block, -60 <= Z <= 0. BuildModel must have
+// run.
+bool CentreLevelWithBlock(Real z);
 
 // CentralView with its construction drawn over the picture (DrawConstruction
 // in draw.h), from the edges of `p` that run along z as it holds them
@@ -50,7 +81,8 @@ void CentralView(PointSet p, Real x, Real y, Real z);
 // having w' = w + z / Z <= 0 (the product's column 4, as CentralView
 // divides by it), the lines along z pass through infinity: the view is
 // drawn without the construction, and the result is false; else true.
-bool ConstructedCentralView(PointSet p, Real x, Real y, Real z);
+// What the block hides is drawn as CentralView draws it for `sight`.
+bool ConstructedCentralView(PointSet p, Real x, Real y, Real z, const Sight& sight = {});
 
 // A pictorial view with the numbers it is drawn with, all in one place, so
 // that whatever follows from the view (its picture, the direction it is

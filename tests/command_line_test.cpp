@@ -100,6 +100,8 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
       {{"--centre", "1" + std::string(300, '0') + ",150,120"}, "", 2, "",
        "projections: invalid centre '1" + std::string(300, '0') +
            ",150,120': each number at most 255 characters, as the dialogue reads them\n" + Try},
+      {{"--hidden", "dotted", "-o", "a.png"}, "", 2, "",
+       "projections: invalid mode of hidden edges 'dotted': show, dashed or hide\n" + Try},
   };
   for (const Case& c : cases) RunCase(c);
 }

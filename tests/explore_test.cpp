@@ -221,4 +221,97 @@ TEST(ExploringAlert, SaysTheConstructionIsLeftOutThroughTheDisplay) {
   SelectMemoryDisplay(0, 0);
 }
 
+// The pictures that the program shows for `args` and the keys of `input`,
+// in-process on the in-memory screen, with its alerts and what it wrote on
+// standard error.
+struct Shown {
+  std::vector<ShownPicture> pictures;
+  std::vector<std::string> alerts;
+  std::string errors;
+};
+
+Shown RunWith(std::vector<std::string> args, const std::string& input) {
+  HeapReset(DefaultHeapSize);
+  SelectMemoryDisplay(640, 480);
+  args.insert(args.begin(), "projections");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  CommandLine line;
+  std::string error;
+  EXPECT_TRUE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, error)) << error;
+  ConsoleUseScript(input);
+  EXPECT_EQ(0, RunProgram(line));
+  Shown shown{MemoryShownPictures(), MemoryAlerts(), ConsoleErrorTranscript()};
+  CloseGraph();
+  SelectMemoryDisplay(0, 0);
+  EXPECT_EQ(DefaultHeapSize, HeapFreeTotal());
+  return shown;
+}
+
+size_t Count(const std::vector<DrawCall>& calls, LinePattern pattern) {
+  size_t n = 0;
+  for (const DrawCall& c : calls) n += c.kind == DrawCall::LineCall && c.pattern == pattern;
+  return n;
+}
+
+TEST(ExploringHiddenEdges, KeyHCyclesShowDashedHide) {
+  // Each picture is the one a fresh run with that mode draws. The isometric
+  // with show: 54 + 18 edges and 10 lines of the frame, all solid; dashed:
+  // ZY and XZ each dash two edges, the isometric 3, 4, 14, 15 whole and a
+  // part each of 12 and 18 (12 without its covered part, 18 with its
+  // visible one); hide: those dashes gone, 18's visible part kept.
+  const Shown explored = RunWith({"--explore", "--view", "isometric"}, "hhhq");
+  ASSERT_EQ(4u, explored.pictures.size());
+  const char* const modes[] = {"show", "dashed", "hide", "show"};
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(modes[k]);
+    const Shown fresh = RunWith({"--view", "isometric", "--hidden", modes[k]}, "");
+    ASSERT_EQ(1u, fresh.pictures.size());
+    EXPECT_EQ(fresh.pictures[0].calls, explored.pictures[k].calls);
+    EXPECT_EQ("projections: isometric", explored.pictures[k].title);
+  }
+  const std::vector<DrawCall>& show = explored.pictures[0].calls;
+  const std::vector<DrawCall>& dashed = explored.pictures[1].calls;
+  const std::vector<DrawCall>& hide = explored.pictures[2].calls;
+  EXPECT_EQ(82u, Count(show, LinePattern::Solid));
+  EXPECT_EQ(0u, Count(show, LinePattern::Dashed));
+  EXPECT_EQ(10u, Count(dashed, LinePattern::Dashed));
+  // Six edges no longer solid whole, but 18's visible part solid.
+  EXPECT_EQ(82u - 4 - 6 + 1, Count(dashed, LinePattern::Solid));
+  EXPECT_EQ(0u, Count(hide, LinePattern::Dashed));
+  EXPECT_EQ(82u - 4 - 6 + 1, Count(hide, LinePattern::Solid));
+  EXPECT_EQ(show, explored.pictures[3].calls);
+  EXPECT_TRUE(explored.alerts.empty());
+}
+
+TEST(ExploringHiddenEdges, ACentreLevelWithTheSolidIsSaidEachTimeItIsReached) {
+  // Dashed from (10, 10, -20): said at the start; not again for the move to
+  // -30, still level; view 1 and back to 4 reach it anew; h to hide and to
+  // show keep silent, h to dashed says it again. Nothing on standard error.
+  const Shown explored = RunWith({"--explore", "--hidden", "dashed", "--centre", "10,10,-20"}, PageDown + "14hhhq");
+  ASSERT_EQ(7u, explored.pictures.size());
+  EXPECT_EQ(std::vector<std::string>(3, "hidden edges are not shown from a centre level with the solid"),
+            explored.alerts);
+  EXPECT_EQ("", explored.errors);
+  // The central view is drawn with every edge; the principal views still
+  // dash theirs.
+  const Shown fresh = RunWith({"--hidden", "dashed", "--centre", "10,10,-30"}, "");
+  EXPECT_EQ(fresh.pictures[0].calls, explored.pictures[1].calls);
+  EXPECT_EQ(4u, Count(fresh.pictures[0].calls, LinePattern::Dashed));
+  // Show says nothing, until h asks for dashes.
+  EXPECT_TRUE(RunWith({"--explore", "--centre", "10,10,-20"}, "q").alerts.empty());
+  EXPECT_EQ(1u, RunWith({"--explore", "--centre", "10,10,-20"}, "hq").alerts.size());
+}
+
+TEST(HiddenEdges, ACentreLevelWithTheSolidIsSaidOnceOnStandardError) {
+  const std::string line = "projections: hidden edges are not shown from a centre level with the solid\n";
+  const Shown shown = RunWith({"--hidden", "hide", "--centre", "10,10,-30"}, "");
+  EXPECT_EQ(line, shown.errors);
+  EXPECT_TRUE(shown.alerts.empty());
+  EXPECT_EQ("", RunWith({"--centre", "10,10,-30"}, "").errors);
+  EXPECT_EQ("", RunWith({"--hidden", "dashed", "--centre", "150,150,120"}, "").errors);
+  // The dialogue's centre, too.
+  EXPECT_EQ(line, RunWith({"--hidden", "dashed"}, "4\n10 10 -30\n").errors);
+}
+
 }  // namespace

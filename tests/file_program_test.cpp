@@ -142,14 +142,16 @@ TEST_F(FileProgram, TheObliquesOf45DegreesAreTheCavalierAndCabinetFiles) {
   const struct {
     const char* oblique;
     const char* view;
-  } cases[] = {{"45,1", "cavalier"}, {"45,0.5", "cabinet"}, {"45.0,1e0", "2"}};
+    const char* hidden;  // and its eye
+  } cases[] = {{"45,1", "cavalier", "show"}, {"45,0.5", "cabinet", "show"}, {"45.0,1e0", "2", "show"},
+               {"45,1", "cavalier", "dashed"}, {"45,.5", "cabinet", "dashed"}};
   for (const auto& c : cases) {
     for (const char* format : {"png", "svg", "pdf"}) {
-      SCOPED_TRACE(std::string(c.oblique) + " " + format);
+      SCOPED_TRACE(std::string(c.oblique) + " " + c.hidden + " " + format);
       const std::string oblique = dir + "/oblique." + format, named = dir + "/named." + format;
       Child a, b;
-      ASSERT_EQ(0, Run(a, {"--oblique", c.oblique, "--invert", "-o", oblique}, ""));
-      ASSERT_EQ(0, Run(b, {"--view", c.view, "--invert", "-o", named}, ""));
+      ASSERT_EQ(0, Run(a, {"--oblique", c.oblique, "--hidden", c.hidden, "--invert", "-o", oblique}, ""));
+      ASSERT_EQ(0, Run(b, {"--view", c.view, "--hidden", c.hidden, "--invert", "-o", named}, ""));
       EXPECT_EQ("", a.err + b.err);
       EXPECT_FALSE(Read(named).empty());
       EXPECT_TRUE(Read(oblique) == Read(named)) << "the files differ";
@@ -170,6 +172,12 @@ TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
     EXPECT_EQ("", b.err);
     EXPECT_TRUE(Read(with) == Read(without)) << "the files differ";
   }
+  // Each of the two that cannot be from there says so.
+  Child both;
+  ASSERT_EQ(0, Run(both, {"--centre", "10,10,-30", "--construction", "--hidden", "dashed", "-o", dir + "/both.svg"}, ""));
+  EXPECT_EQ("projections: hidden edges are not shown from a centre level with the solid\n"
+            "projections: the construction is not drawn from a centre level with the solid\n",
+            both.err);
   // A dotted line is 2 on and 2 off, with butt caps; the principal point a
   // circle.
   Child s;
@@ -189,6 +197,79 @@ TEST_F(FileProgram, WritesThePictureOnStandardOutput) {
   Raster r;
   ASSERT_TRUE(ReadPng(dir + "/out.png", r));
   EXPECT_EQ(Expected("2\n", 640, 480, false), r.grey);
+}
+
+// The ZY view at 640 x 480: the principal scale is the least of 259 / 80,
+// 179 / 80, 179 / 60 and 259 / 60, 2.2375. Edges 15 (vertex 9 to 10) and 17
+// (11 to 12), both at y = 40 behind the face x = 0, run from z = 60 to
+// z = 0: from x = round(60 * 2.2375 + 349) = round(483.25) = 483 to 349,
+// at y = round((80 - 40) * 2.2375 + 30) = round(119.5) = 120. Their dashes
+// start at x = 483: on where (483 - x) mod 9 < 6. The ends lie on the
+// visible upright lines z = 60 and z = 0.
+constexpr int DashY = 120, DashFrom = 483, DashTo = 349;
+
+TEST_F(FileProgram, HiddenEdgesDashedInEachFormat) {
+  const auto write = [&](const std::vector<std::string>& options, const std::string& file) {
+    std::vector<std::string> args = {"--view", "isometric", "-o", dir + "/" + file};
+    args.insert(args.end(), options.begin(), options.end());
+    Child s;
+    const int status = Run(s, args, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+    EXPECT_EQ("", s.err);
+    return Read(dir + "/" + file);
+  };
+  Raster show, dashed, hide;
+  write({}, "show.png");
+  write({"--hidden", "dashed"}, "dashed.png");
+  write({"--hidden=hide"}, "hide.png");
+  ASSERT_TRUE(ReadPng(dir + "/show.png", show));
+  ASSERT_TRUE(ReadPng(dir + "/dashed.png", dashed));
+  ASSERT_TRUE(ReadPng(dir + "/hide.png", hide));
+  ASSERT_EQ(640, dashed.width);
+  const auto at = [](const Raster& r, int x, int y) { return r.grey[static_cast<size_t>(y * r.width + x)] != 0; };
+  for (int x = DashTo + 1; x < DashFrom; ++x) {
+    EXPECT_TRUE(at(show, x, DashY)) << x;
+    EXPECT_EQ((DashFrom - x) % 9 < 6, at(dashed, x, DashY)) << x;
+    EXPECT_FALSE(at(hide, x, DashY)) << x;
+    for (const int y : {DashY - 1, DashY + 1}) EXPECT_FALSE(at(dashed, x, y)) << x << ", " << y;
+  }
+  // The XY view, top left, hides nothing: the same pixels.
+  for (int y = 0; y < 239; ++y)
+    for (int x = 0; x < 319; ++x) ASSERT_EQ(at(show, x, y), at(dashed, x, y)) << x << ", " << y;
+
+  // SVG: the dashed line once (edge 17 repeats edge 15), among the dashed
+  // elements with butt caps; the show picture has no dashes at all.
+  const std::string svg = write({"--hidden", "dashed"}, "dashed.svg");
+  const size_t group = svg.find("stroke-dasharray=\"6 3\" stroke-linecap=\"butt\">\n");
+  ASSERT_NE(std::string::npos, group) << svg;
+  const std::string line = "<path d=\"M483.5 120.5L349.5 120.5\"/>\n";
+  const size_t first = svg.find(line);
+  EXPECT_LT(group, first);
+  EXPECT_LT(first, svg.find("</g>", group));
+  EXPECT_EQ(std::string::npos, svg.find(line, first + 1));
+  EXPECT_EQ(std::string::npos, write({}, "show.svg").find("stroke-dasharray"));
+
+  // PDF: the same line in the stroke of the pattern 6 on, 3 off, butt caps.
+  const std::string pdf = write({"--hidden", "dashed"}, "dashed.pdf");
+  const size_t style = pdf.find("1 G 1 w [6 3] 0 d 0 J\n");
+  ASSERT_NE(std::string::npos, style) << pdf;
+  const size_t part = pdf.find("483.5 120.5 m 349.5 120.5 l\n", style);
+  EXPECT_NE(std::string::npos, part);
+  EXPECT_LT(part, pdf.find("S\n[] 0 d\n", style));
+  EXPECT_EQ(std::string::npos, write({}, "show.pdf").find(" d "));
+}
+
+TEST_F(FileProgram, ACentreLevelWithTheSolidIsSaidOnce) {
+  const std::string said = "projections: hidden edges are not shown from a centre level with the solid\n";
+  for (const char* mode : {"show", "dashed", "hide"}) {
+    SCOPED_TRACE(mode);
+    Child s;
+    const int status = Run(s, {"--centre", "10,10,-30", "--hidden", mode, "-o", dir + "/level.png"}, "");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+    EXPECT_EQ(std::string(mode) == "show" ? "" : said, s.err);
+    Raster r;
+    EXPECT_TRUE(ReadPng(dir + "/level.png", r));
+  }
 }
 
 TEST_F(FileProgram, AFileThatCannotBeWrittenEndsWith1AndLeavesTheFolder) {

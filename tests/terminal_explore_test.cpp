@@ -89,6 +89,19 @@ TEST_F(TerminalExplore, EachKeyRedrawsThePictureInPlace) {
   ExpectEndsWith0();
 }
 
+TEST_F(TerminalExplore, KeyHDashesTheHiddenEdgesThenLeavesThemOut) {
+  Start({"--explore", "--view", "isometric"});
+  size_t pictures = 1;
+  for (const char* mode : {"dashed", "hide", "show"}) {
+    SCOPED_TRACE(mode);
+    Type(run_, "h");
+    ASSERT_TRUE(WaitForPictures(++pictures));
+    EXPECT_EQ("", FirstDifference(Reference(Width, Height, "", std::string("--view 1 --hidden ") + mode), Shown()));
+  }
+  Type(run_, "q");
+  ExpectEndsWith0();
+}
+
 TEST_F(TerminalExplore, ARefusedMoveRingsTheBellAndKeepsThePicture) {
   Start({"--explore", "--centre", "0,0,10"});
   const size_t before = run_.shown.size();

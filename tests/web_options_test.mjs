@@ -63,7 +63,10 @@ const Files = [
   'view=isometric',
   'view=central&centre=100,-50,20&invert',
   'size=300x200&view=cabinet',
+  'view=isometric&hidden=dashed',
+  'view=central&centre=150,150,120&hidden=hide',
   'view=dimetric',
+  'oblique=30,0.5&hidden=dashed',
   'oblique=30,0.5',
   'centre=100,60,140&construction',
 ];
@@ -96,6 +99,7 @@ const Careless = [
   { query: 'size=100x100', names: "'100x100'" },
   { query: 'colour=red', names: 'colour' },
   { query: 'view=2&centre=1,2,3', names: '--centre' },
+  { query: 'hidden=dotted', names: "'dotted'" },
   { query: 'oblique=45,5', names: "'45,5'" },
   { query: 'oblique=180,1', names: "'180,1'" },
   { query: 'view=1&construction', names: '--construction' },

@@ -28,7 +28,7 @@ struct Graph {
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
-  std::vector<std::string> alerts;  // said once the picture is shown
+  std::vector<std::string> alerts;  // for the picture not yet shown
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
   std::string failureWords;
@@ -211,12 +211,12 @@ void SetPictureTitle(std::string title) { graph.title = std::move(title); }
 
 void GraphAlert(const std::string& words) {
   if (!graph.screen) return;
-  // A display that shows a picture forgets what it said of the last one.
-  if (!graph.shown) {
+  // Showing a picture puts its own title back: an alert about a picture
+  // not yet shown waits for it.
+  if (graph.shown)
+    graph.screen->Alert(words);
+  else
     graph.alerts.push_back(words);
-    return;
-  }
-  graph.screen->Alert(words);
 }
 
 void CloseGraph() {

@@ -139,8 +139,10 @@ void SetPictureTitle(std::string title);
 
 // Tells the user through the display that a request was not done, and why
 // (a terminal's bell, a window's title), without changing the picture.
-// Nothing when no display runs. Of a picture drawn but not shown yet, the
-// words are said once the next key wait has shown it, in the order given.
+// Nothing when no display runs. While a picture is being drawn and has not
+// been shown yet (after ClearDevice, or before the first key wait), the
+// alert waits for it and follows it onto the screen, since showing a
+// picture puts its title back.
 void GraphAlert(const std::string& words);
 
 // The key wait's side of graphics (ReadKey, platform/readkey): when graphics

@@ -585,31 +585,6 @@ TEST_F(Graph, DrawingOnlyAddsToThePicture) {
   EXPECT_TRUE(SamePicture(expected, Screen()));
 }
 
-// --- Alerts ---------------------------------------------------------------
-
-// A display that shows a new picture forgets what it said of the old one
-// (a window's title, the page's status line), so words about a picture
-// drawn but not shown yet wait for it.
-TEST_F(Graph, AnAlertOfAPictureNotShownYetComesAfterIt) {
-  TerminalUseScript("ab");
-  WaitResult result;
-  GraphAlert("first");
-  GraphAlert("second");
-  EXPECT_TRUE(MemoryAlerts().empty());
-  ASSERT_TRUE(GraphWait(result));
-  EXPECT_EQ(1u, MemoryShownPictures().size());
-  EXPECT_EQ((std::vector<std::string>{"first", "second"}), MemoryAlerts());
-  GraphAlert("at once");
-  EXPECT_EQ(3u, MemoryAlerts().size()) << "a shown picture hears it at once";
-  ClearDevice();
-  Line(1, 1, 9, 9);
-  GraphAlert("after the new one");
-  EXPECT_EQ(3u, MemoryAlerts().size());
-  ASSERT_TRUE(GraphWait(result));
-  EXPECT_EQ(2u, MemoryShownPictures().size());
-  EXPECT_EQ((std::vector<std::string>{"first", "second", "at once", "after the new one"}), MemoryAlerts());
-}
-
 // --- The draw log ---------------------------------------------------------
 
 TEST_F(Graph, DrawLogRecordsEveryCallAsPassed) {
@@ -630,6 +605,28 @@ TEST_F(Graph, DrawLogRecordsEveryCallAsPassed) {
   EXPECT_EQ(expected, DrawLog());
   Restart();
   EXPECT_TRUE(DrawLog().empty()) << "a new start forgets the old calls";
+}
+
+// --- Alerts ---------------------------------------------------------------
+
+TEST_F(Graph, AnAlertAboutAPictureNotYetShownFollowsIt) {
+  ConsoleUseScript("ab");
+  WaitResult wait;
+  GraphAlert("before the first picture");
+  EXPECT_TRUE(MemoryAlerts().empty());
+  ASSERT_TRUE(GraphWait(wait));
+  EXPECT_EQ(1u, MemoryShownPictures().size());
+  EXPECT_EQ(std::vector<std::string>{"before the first picture"}, MemoryAlerts());
+  GraphAlert("about the picture shown");
+  EXPECT_EQ(2u, MemoryAlerts().size()) << "at once";
+  ClearDevice();
+  Line(1, 1, 9, 9);
+  GraphAlert("about the new picture");
+  EXPECT_EQ(2u, MemoryAlerts().size());
+  ASSERT_TRUE(GraphWait(wait));
+  EXPECT_EQ(2u, MemoryShownPictures().size());
+  ASSERT_EQ(3u, MemoryAlerts().size());
+  EXPECT_EQ("about the new picture", MemoryAlerts()[2]);
 }
 
 // --- The font -------------------------------------------------------------

@@ -236,12 +236,13 @@ inline bool Pump(Child& c, FakeTerminal& terminal, int quiet, const std::functio
 }
 
 // The in-memory picture of width x height for `answers` (the dialogue's
-// keyboard, "\\n" for Enter), as the real display should show it.
-inline Pixels Reference(int width, int height, const std::string& answers = "1\\n") {
+// keyboard, "\\n" for Enter) and `options` (words of the command line, none
+// of them quoted), as the real display should show it.
+inline Pixels Reference(int width, int height, const std::string& answers = "1\\n", const std::string& options = "") {
   Pixels p;
   std::string pbm;
-  const std::string command =
-      std::string(PICTURE_DUMP) + " " + std::to_string(width) + " " + std::to_string(height) + " '" + answers + "'";
+  const std::string command = std::string(PICTURE_DUMP) + " " + std::to_string(width) + " " +
+                              std::to_string(height) + " '" + answers + "' " + options;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
     size_t n;
