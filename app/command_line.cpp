@@ -149,12 +149,6 @@ bool ParseView(std::string_view text, uint8_t& view) {
   return false;
 }
 
-std::string ViewName(uint8_t view) {
-  for (const auto& v : Views)
-    if (v.view == view) return v.name;
-  return "?";
-}
-
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -183,7 +177,7 @@ bool ParseSlant(std::string_view text, ObliqueSlant& slant) {
 
 // Whether a part of `text` between commas, blanks aside, is longer than the
 // dialogue reads a token: there it would be an input error, so it is no
-// centre or oblique here either.
+// centre here either.
 bool HasTooLongNumber(std::string_view text) {
   for (size_t start = 0; start <= text.size();) {
     const size_t comma = std::min(text.find(',', start), text.size());
@@ -227,21 +221,15 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       return false;
     case ObliqueOption: {
       ObliqueSlant slant{0.0, 0.0};
-      if (HasTooLongNumber(v)) {
-        error = "invalid oblique " + Quoted(v) + ": each number at most " + std::to_string(MaxTokenLength) +
-                " characters, as the dialogue reads them";
-        return false;
-      }
-      if (!ParseSlant(v, slant)) {
-        error = "invalid oblique " + Quoted(v) + ": two numbers ANGLE,RATIO are needed";
-        return false;
-      }
-      if (!(slant.Angle > -HalfTurn && slant.Angle < HalfTurn) || slant.Angle == 0.0) {
-        error = "invalid oblique " + Quoted(v) + ": the angle is between -180 and 180, not 0";
-        return false;
-      }
-      if (!(slant.Ratio > 0.0 && slant.Ratio <= LongestRatio)) {
-        error = "invalid oblique " + Quoted(v) + ": the ratio is above 0 and at most 4";
+      const char* why = nullptr;
+      if (!ParseSlant(v, slant))
+        why = "two numbers ANGLE,RATIO are needed";
+      else if (!(slant.Angle > -HalfTurn && slant.Angle < HalfTurn) || slant.Angle == 0.0)
+        why = "the angle is between -180 and 180, not 0";
+      else if (!(slant.Ratio > 0.0 && slant.Ratio <= LongestRatio))
+        why = "the ratio is above 0 and at most 4";
+      if (why) {
+        error = "invalid oblique " + Quoted(v) + ": " + why;
         return false;
       }
       line.haveOblique = true;
@@ -327,7 +315,11 @@ bool CheckOutput(CommandLine& line, std::string& error);
 
 // The view that --view or --oblique named, as an option names it.
 std::string NamedView(bool viewGiven, const CommandLine& line) {
-  return viewGiven ? "--view " + ViewName(line.view) : std::string("--oblique");
+  if (!viewGiven) return "--oblique";
+  const char* name = "?";
+  for (const auto& v : Views)
+    if (v.view == line.view) name = v.name;
+  return std::string("--view ") + name;
 }
 
 // What the options say together.
@@ -486,9 +478,9 @@ std::string UsageText() {
       "                     or --oblique (and with --centre for the central view)\n"
       "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
       "                     -o -)\n";
-  text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
-                                            "); on a display: the window's size (fitted down to the screen) and "
-                                            "the terminal picture's upper bound");
+  text += "  --size WxH         the picture's size in pixels, " + SizeRange() + " (default\n"
+          "                     " + defaultSize + "); on a display: the window's size (fitted\n"
+          "                     down to the screen) and the terminal picture's upper bound\n";
   text +=
       "  --invert           dark lines on a light ground, for paper (files, the\n"
       "                     window and sixel; braille draws the lines as dots\n"

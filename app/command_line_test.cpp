@@ -202,10 +202,9 @@ TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
       {{"--oblique", "45,1,2"}, "invalid oblique '45,1,2': " + form},
       {{"--oblique", "45;1"}, "invalid oblique '45;1': " + form},
       {{"--oblique", "1e999,1"}, "invalid oblique '1e999,1': " + form},
-      // Longer than the dialogue reads a number, as for the centre.
-      {{"--oblique", "30, 0." + std::string(254, '5')},
-       "invalid oblique '30, 0." + std::string(254, '5') + "': each number at most 255 characters, as the dialogue "
-                                                         "reads them"},
+      // Not the dialogue's numbers: no limit of 255 characters.
+      {{"--oblique", "30, 4." + std::string(254, '5')},
+       "invalid oblique '30, 4." + std::string(254, '5') + "': " + ratio},
       {{"--oblique"}, "option '--oblique' needs a value"},
       {{"--oblique", "30,1", "--view", "2"}, "--oblique and --view cannot go together: both name the view"},
       {{"--explore", "--view", "central", "--oblique", "30,1"},

@@ -28,6 +28,9 @@ uint8_t ObliqueChoice(ObliqueSlant slant) {
 
 namespace {
 
+// Whether the last picture left out the construction asked for.
+bool constructionLeftOut = false;
+
 // The eye from which `view` is seen. The oblique's angle goes to radians
 // as its projection takes it, (angle / 180) pi: 45 degrees is pi / 4 to
 // the bit.
@@ -43,6 +46,7 @@ Eye PictorialEye(const PictorialView& view) {
 }
 
 void DrawPictorial() {
+  constructionLeftOut = false;
   const PictorialView view = ChosenPictorial();
   const Sight sight{Hidden, PictorialEye(view)};
   switch (view.kind) {
@@ -50,10 +54,7 @@ void DrawPictorial() {
     case PictorialView::Dimetric: DimetricView(Model, sight); break;
     case PictorialView::Oblique: ObliqueView(Model, view.angle, view.ratio, sight); break;
     case PictorialView::Central:
-      if (Construction)
-        ConstructedCentralView(Model, view.x, view.y, view.z, sight);
-      else
-        CentralView(Model, view.x, view.y, view.z, sight);
+      constructionLeftOut = !CentralView(Model, view.x, view.y, view.z, sight, Construction);
       break;
     case PictorialView::None: break;
   }
@@ -70,4 +71,4 @@ void DrawPicture() {
 
 bool HiddenEdgesLeftOut() { return Hidden != HiddenMode::Show && Choice == 4 && CentreLevelWithBlock(Centre.Z); }
 
-bool ConstructionLeftOut() { return Construction && Choice == 4 && CentreLevelWithBlock(Centre.Z); }
+bool ConstructionLeftOut() { return constructionLeftOut; }

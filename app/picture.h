@@ -34,9 +34,9 @@ bool HiddenEdgesLeftOut();
 // in the alert of the display while exploring.
 inline constexpr const char* LevelCentreWords = "hidden edges are not shown from a centre level with the solid";
 
-// Whether the picture leaves out the construction that Construction asks
-// for: the central view from a centre level with the block, where the
-// lines along z pass through infinity. After a DrawPicture.
+// Whether the last DrawPicture left out the construction that Construction
+// asks for: the central view from a centre level with the block, where the
+// lines along z pass through infinity.
 bool ConstructionLeftOut();
 
 // What the user is told then, as for LevelCentreWords.

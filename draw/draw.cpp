@@ -100,43 +100,39 @@ Real Within(Real a, Real d, Real low, Real high) {
 
 }  // namespace
 
-void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<bool, EdgeCount>& alongZ, Real x,
+void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
                       Real y) {
   const int w = GetMaxX(), h = GetMaxY();
   const Real left = w / 2 + 1, right = w, top = h / 2 + 1, bottom = h;
   const auto inQuadrant = [&](Real px, Real py) { return px >= left && px <= right && py >= top && py <= bottom; };
   Real px, py;
   PictorialPosition(placed, x, y, px, py);
-  const Real rx = std::round(px), ry = std::round(py);
-  const bool inside = inQuadrant(rx, ry);
+  // Rounded as the vertices are, halves away from zero: inside where the
+  // rounded position is.
+  ScreenPoint at{};
+  const bool rowInside = py >= top - 0.5 && py < bottom + 0.5 && RoundToScreen(py, at.y);
+  const bool inside = rowInside && px >= left - 0.5 && px < right + 0.5 && RoundToScreen(px, at.x);
   SetLineStyle(LinePattern::Solid, LineWeight::Thin);
-  if (ry >= top && ry <= bottom) Line(C(w / 2 + 1), static_cast<int16_t>(ry), C(w), static_cast<int16_t>(ry));
+  if (rowInside) Line(C(w / 2 + 1), at.y, C(w), at.y);
   SetLineStyle(LinePattern::Dotted, LineWeight::Thin);
-  for (size_t k = 0; k < alongZ.size(); ++k) {
-    if (!alongZ[k]) continue;
-    // The ends and the principal point are on one line, the point beyond
-    // both ends: the nearer end is the one that the way from the other
-    // leads to.
-    int nearEnd = EdgeTable[k].to, farEnd = EdgeTable[k].from;
-    const ScreenPoint f = sp[farEnd - 1], n = sp[nearEnd - 1];
-    const Way fromFar = WayTo(placed, farEnd, f, px, py, x, y);
-    if ((n.x - f.x) * fromFar.dx + (n.y - f.y) * fromFar.dy < 0.0) std::swap(nearEnd, farEnd);
-    const ScreenPoint a = sp[nearEnd - 1];
-    const Way way = WayTo(placed, nearEnd, a, px, py, x, y);
+  for (const uint8_t from : nearEnd) {
+    if (from == 0) continue;
+    const ScreenPoint a = sp[from - 1];
+    const Way way = WayTo(placed, from, a, px, py, x, y);
     if (way.reach == 0.0 || !inQuadrant(a.x, a.y)) continue;
     // To the point itself where it is inside, else to the quadrant's edge.
     const Real out = std::fmin(Within(a.x, way.dx, left, right), Within(a.y, way.dy, top, bottom));
-    Real ex = rx, ey = ry;
+    ScreenPoint end = at;
     if (!inside || out < way.reach) {
       const Real t = std::fmin(out, way.reach);
-      ex = std::clamp(std::round(a.x + t * way.dx), left, right);
-      ey = std::clamp(std::round(a.y + t * way.dy), top, bottom);
+      RoundToScreen(std::clamp(a.x + t * way.dx, left, right), end.x);
+      RoundToScreen(std::clamp(a.y + t * way.dy, top, bottom), end.y);
     }
-    if (ex == a.x && ey == a.y) continue;
-    Line(a.x, a.y, static_cast<int16_t>(ex), static_cast<int16_t>(ey));
+    if (end == a) continue;
+    Line(a.x, a.y, end.x, end.y);
   }
   SetLineStyle(LinePattern::Solid, LineWeight::Thin);
-  if (inside) Circle(static_cast<int16_t>(rx), static_cast<int16_t>(ry), PrincipalPointRadius);
+  if (inside) Circle(at.x, at.y, PrincipalPointRadius);
 }
 
 namespace {

@@ -59,21 +59,21 @@ void DrawFrame(uint8_t kind, Real x, Real y, Real z);
 // its picture in the bottom-right quadrant: the pixels right of the
 // vertical axis and below the horizontal one, W div 2 < x <= W and
 // H div 2 < y <= H. `placed` holds the view's points as PlacePictorial left
-// them and `sp` where it put them; alongZ[k] says whether edge k + 1 runs
-// along z. The principal point, where the edges along z meet, is the
+// them and `sp` where it put them; nearEnd[k] is, for edge k + 1 along z,
+// its end nearer the principal point (a vertex number), and 0 for the
+// other edges. The principal point, where the edges along z meet, is the
 // picture's point of (x, y) (PictorialPosition in fit.h), rounded as the
 // vertices are; in thin lines:
 // - where it lies inside the quadrant, a circle of radius 3 around it;
 // - where its row lies inside the quadrant, the horizon: that row, solid,
 //   from the quadrant's left edge to its right edge;
-// - each edge along z carried on, dotted, from its end nearer the
-//   principal point towards it, as far as the point or the quadrant's
-//   edge, whichever comes first (an edge seen end-on, on the point, has
-//   nothing to carry on).
+// - each edge along z carried on, dotted, from its nearer end towards it,
+//   as far as the point or the quadrant's edge, whichever comes first (an
+//   edge seen end-on, on the point, has nothing to carry on).
 // Lines are drawn in that order, edge by edge, and the circle last; the
 // line style is solid and thin afterwards. The centre must not stand level
-// with the solid (ConstructedCentralView).
-void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<bool, EdgeCount>& alongZ, Real x,
+// with the solid (CentralView with its construction).
+void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
                       Real y);
 
 // The text of one centre coordinate: rounded to a whole number, halves away

@@ -122,7 +122,7 @@ void CheckCentre(double x, double y, double z) {
   // quadrant, each dotted line from a vertex.
   BuildModel(model);
   const size_t constructed = DrawLog().size();
-  const bool drawn = ConstructedCentralView(model, x, y, z);
+  const bool drawn = CentralView(model, x, y, z, {}, true);
   bool level = false;
   for (int i = 1; i <= VertexCount; ++i) level = level || !(SolidVertex(i).z * (1.0 / z) + 1.0 > 0.0);
   if (drawn == level) Fail("the construction is left out other than from a centre level with the solid", x, y, z);

@@ -74,7 +74,7 @@ void DimetricView(PointSet p, const Sight& sight) {
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
-  const Real xAxis = Radians(7.0), zAxis = Radians(42.0);
+  const Real xAxis = 7.0 / 180.0 * std::numbers::pi, zAxis = 42.0 / 180.0 * std::numbers::pi;
   Elem(t, 1, 1) = std::cos(xAxis);
   Elem(t, 1, 2) = std::sin(xAxis);
   Elem(t, 2, 2) = 1.0;
@@ -111,11 +111,16 @@ namespace {
 // asked for and left out.
 bool Central(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction) {
   // The edges along z, known by their ends before the projection moves
-  // them: the same x and y, another z.
-  std::array<bool, EdgeCount> alongZ{};
+  // them (the same x and y, another z), and the end of each nearer the
+  // principal point in the picture: the one farther along z from a centre
+  // in front (Z > 0), as the picture of a point runs towards the principal
+  // point while its z grows; the one nearer in z from a centre behind the
+  // solid, where it runs away from it.
+  std::array<uint8_t, EdgeCount> nearEnd{};
   for (size_t k = 0; k < EdgeTable.size(); ++k) {
-    const int f = EdgeTable[k].from, e = EdgeTable[k].to;
-    alongZ[k] = Elem(p, f, 1) == Elem(p, e, 1) && Elem(p, f, 2) == Elem(p, e, 2) && Elem(p, f, 3) != Elem(p, e, 3);
+    const uint8_t f = EdgeTable[k].from, e = EdgeTable[k].to;
+    if (Elem(p, f, 1) != Elem(p, e, 1) || Elem(p, f, 2) != Elem(p, e, 2) || Elem(p, f, 3) == Elem(p, e, 3)) continue;
+    nearEnd[k] = (Elem(p, f, 3) > Elem(p, e, 3)) == (z > 0.0) ? f : e;
   }
   Transform t;
   AllocMatrix(t, 4, 4);
@@ -134,7 +139,7 @@ bool Central(PointSet p, Real x, Real y, Real z, const Sight& sight, bool constr
   // and the lines along z pass through infinity.
   ScreenPoints sp{};
   const bool placed = PlaceAndDraw(p, level ? Sight{} : sight, sp, w);
-  if (construction && placed && !level) DrawConstruction(p, sp, alongZ, x, y);
+  if (construction && placed && !level) DrawConstruction(p, sp, nearEnd, x, y);
   FreeMatrix(t, 4, 4);
   return !(construction && level);
 }
@@ -143,8 +148,8 @@ bool Central(PointSet p, Real x, Real y, Real z, const Sight& sight, bool constr
 
 void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) { Central(p, x, y, z, sight, false); }
 
-bool ConstructedCentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) {
-  return Central(p, x, y, z, sight, true);
+bool CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction) {
+  return Central(p, x, y, z, sight, construction);
 }
 
 bool CentreLevelWithBlock(Real z) { return CentreLevelWithSolid(BlockPolyhedron(), z); }

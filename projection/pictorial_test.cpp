@@ -160,7 +160,7 @@ std::vector<DrawCall> Construction() { return std::vector<DrawCall>(DrawLog().be
 // (11.25, 68.75) -> (374, 294), (23.75, 68.75) -> (402, 294),
 // (23.75, 43.75) -> (402, 350) and (61.25, 43.75) -> (486, 350).
 TEST_F(Pictorial, ThePrincipalPointInsideTheQuadrantGetsItsCircleAndHorizon) {
-  EXPECT_TRUE(ConstructedCentralView(points, 30, 50, 100));
+  EXPECT_TRUE(CentralView(points, 30, 50, 100, {}, true));
   const std::vector<DrawCall> expected = {L(320, 336, 639, 336),     Dots(374, 406, 416, 336), Dots(486, 406, 416, 336),
                                           Dots(374, 294, 416, 336), Dots(402, 294, 416, 336), Dots(402, 350, 416, 336),
                                           Dots(486, 350, 416, 336), Ring(416, 336)};
@@ -180,7 +180,7 @@ TEST_F(Pictorial, ThePrincipalPointInsideTheQuadrantGetsItsCircleAndHorizon) {
 // 459 + 29 x 149.84/80.84, 459 + 75 x 149.84/126.84, 528 + 75 x
 // 80.84/126.84.
 TEST_F(Pictorial, ThePrincipalPointOutsideTheQuadrantIsReachedNoFurtherThanItsEdge) {
-  EXPECT_TRUE(ConstructedCentralView(points, 150, 150, 120));
+  EXPECT_TRUE(CentralView(points, 150, 150, 120, {}, true));
   const std::vector<DrawCall> expected = {Dots(436, 361, 557, 240), Dots(528, 361, 585, 240), Dots(436, 269, 498, 240),
                                           Dots(459, 269, 513, 240), Dots(459, 315, 548, 240), Dots(528, 315, 576, 240)};
   EXPECT_EQ(expected, Construction());
@@ -191,7 +191,7 @@ TEST_F(Pictorial, ThePrincipalPointOutsideTheQuadrantIsReachedNoFurtherThanItsEd
 // the z = 0 ends are the nearer ones. Edge 1, from (0, 0, 0) to
 // (0, 0, 60), is seen end-on, on the point itself: nothing to carry on.
 TEST_F(Pictorial, FromBehindTheSolidTheLinesStartAtTheFrontEnds) {
-  EXPECT_TRUE(ConstructedCentralView(points, 0, 0, -120));
+  EXPECT_TRUE(CentralView(points, 0, 0, -120, {}, true));
   const std::vector<DrawCall>& log = DrawLog();
   const auto at = [&](int vertex) {
     // Edge k's first and second vertex, as the 18 edges were drawn.
@@ -219,7 +219,7 @@ TEST_F(Pictorial, FromACentreLevelWithTheSolidTheConstructionIsLeftOut) {
   for (double z : {-30.0, -59.0, -1.0}) {
     BuildModel(points);
     ClearDevice();
-    EXPECT_FALSE(ConstructedCentralView(points, 10, 10, z)) << z;
+    EXPECT_FALSE(CentralView(points, 10, 10, z, {}, true)) << z;
     EXPECT_EQ(18, Lines()) << z;
     EXPECT_EQ(18u, DrawLog().size()) << z;
   }
@@ -228,7 +228,7 @@ TEST_F(Pictorial, FromACentreLevelWithTheSolidTheConstructionIsLeftOut) {
 // A principal point beyond the reach of doubles on the screen: its way is
 // taken from the plane, level to the right here, up to the quadrant's edge.
 TEST_F(Pictorial, APrincipalPointFarOffStillGivesTheWay) {
-  EXPECT_TRUE(ConstructedCentralView(points, 1.7e308, 0, 1e308));
+  EXPECT_TRUE(CentralView(points, 1.7e308, 0, 1e308, {}, true));
   const std::vector<DrawCall> c = Construction();
   ASSERT_EQ(7u, c.size());  // the horizon and six dotted lines, no circle
   for (size_t k = 1; k < c.size(); ++k) {

@@ -75,14 +75,14 @@ void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight = {});
 // run.
 bool CentreLevelWithBlock(Real z);
 
-// CentralView with its construction drawn over the picture (DrawConstruction
-// in draw.h), from the edges of `p` that run along z as it holds them
-// before the projection. From a centre level with the solid, some vertex
-// having w' = w + z / Z <= 0 (the product's column 4, as CentralView
+// CentralView, and with `construction` its construction drawn over the
+// picture (DrawConstruction in draw.h), from the edges of `p` that run
+// along z as it holds them before the projection, each from its end
+// nearer the principal point. From a centre level with the solid, some
+// vertex having w' = w + z / Z <= 0 (the product's column 4, as CentralView
 // divides by it), the lines along z pass through infinity: the view is
 // drawn without the construction, and the result is false; else true.
-// What the block hides is drawn as CentralView draws it for `sight`.
-bool ConstructedCentralView(PointSet p, Real x, Real y, Real z, const Sight& sight = {});
+bool CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction);
 
 // A pictorial view with the numbers it is drawn with, all in one place, so
 // that whatever follows from the view (its picture, the direction it is

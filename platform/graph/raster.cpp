@@ -125,10 +125,7 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
-  DrawCall call{DrawCall::CircleCall, x, y, 0, 0, {}};
-  call.weight = canvas.weight;
-  call.radius = radius;
-  canvas.log.push_back(call);
+  canvas.log.push_back(DrawCall{DrawCall::CircleCall, x, y, 0, 0, {}, 0.0, 1.0, LinePattern::Solid, canvas.weight, radius});
   // One octant, from the top (a = 0, b = radius) until a passes b; d is
   // the midpoint test of the next column, a^2 + b^2 - b - radius^2 + 1
   // kept in integers: below 0 keeps b.
