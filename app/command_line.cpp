@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,12 @@ enum LongOnly : int {
   InvertOption,
   DisplayOption,
   ExploreOption,
+  ZoomOption,
+  ScaleOption,
+  TransparentOption,
+  HiddenOption,
   ObliqueOption,
   ConstructionOption,
-  HiddenOption,
 };
 
 const struct option LongOptions[] = {
@@ -44,10 +48,21 @@ const struct option LongOptions[] = {
     {"invert", no_argument, nullptr, InvertOption},
     {"display", required_argument, nullptr, DisplayOption},
     {"explore", no_argument, nullptr, ExploreOption},
+    {"zoom", required_argument, nullptr, ZoomOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"transparent", no_argument, nullptr, TransparentOption},
     {"hidden", required_argument, nullptr, HiddenOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
+};
+
+constexpr int LargestZoom = 8;
+constexpr int LargestScaleNumber = 1000;
+
+// Which options were given, whatever their values.
+struct Given {
+  bool view = false, size = false, zoom = false;
 };
 
 // The views that --view names, by name and by number; the dimetric is 5 on
@@ -210,6 +225,18 @@ std::string FormatOfName(std::string_view file) {
   return OneOf(extension, Formats) ? extension : "";
 }
 
+// "1:N" or "N:1", N from 1 to LargestScaleNumber.
+bool ParseScale(std::string_view text, PaperScale& scale) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  int paper = 0, solid = 0;
+  if (!ParseDigits(text.substr(0, colon), 4, paper) || !ParseDigits(text.substr(colon + 1), 4, solid)) return false;
+  if (paper < 1 || solid < 1 || paper > LargestScaleNumber || solid > LargestScaleNumber) return false;
+  if (paper != 1 && solid != 1) return false;
+  scale = PaperScale{paper, solid};
+  return true;
+}
+
 // One option and its value into `line`; false with `error` when the value
 // is wrong.
 bool TakeOption(int option, const char* value, CommandLine& line, std::string& error) {
@@ -286,6 +313,19 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
       line.height = h;
       return true;
     }
+    case ZoomOption:
+      if (!ParseDigits(v, 1, line.zoom) || line.zoom < 1 || line.zoom > LargestZoom) {
+        error = "invalid zoom " + Quoted(v) + ": a whole number from 1 to 8";
+        return false;
+      }
+      return true;
+    case ScaleOption:
+      if (!ParseScale(v, line.scale)) {
+        error = "invalid scale " + Quoted(v) + ": 1:N or N:1, N a whole number from 1 to 1000";
+        return false;
+      }
+      return true;
+    case TransparentOption: line.transparent = true; return true;
     case InvertOption: line.invert = true; return true;
     case ExploreOption: line.explore = true; return true;
     case DisplayOption: {
@@ -311,11 +351,11 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   return false;
 }
 
-bool CheckOutput(CommandLine& line, std::string& error);
+bool CheckOutput(const Given& given, CommandLine& line, std::string& error);
 
 // The view that --view or --oblique named, as an option names it.
-std::string NamedView(bool viewGiven, const CommandLine& line) {
-  if (!viewGiven) return "--oblique";
+std::string NamedView(const Given& given, const CommandLine& line) {
+  if (!given.view) return "--oblique";
   const char* name = "?";
   for (const auto& v : Views)
     if (v.view == line.view) name = v.name;
@@ -323,36 +363,85 @@ std::string NamedView(bool viewGiven, const CommandLine& line) {
 }
 
 // What the options say together.
-bool CheckTogether(bool viewGiven, CommandLine& line, std::string& error) {
+bool CheckTogether(const Given& given, CommandLine& line, std::string& error) {
   if (line.haveOblique) {
-    if (viewGiven) {
+    if (given.view) {
       error = "--oblique and --view cannot go together: both name the view";
       return false;
     }
     line.view = ObliqueKind;
   }
-  const bool named = viewGiven || line.haveOblique;
+  const bool named = given.view || line.haveOblique;
   if (line.haveCentre) {
     // Exploring, the centre waits for key 4 beside any view.
     if (!(line.explore && named)) {
       if (named && line.view != 4) {
-        error = "--centre goes with the central view only, not " + NamedView(viewGiven, line);
+        error = "--centre goes with the central view only, not " + NamedView(given, line);
         return false;
       }
       line.view = 4;
     }
   }
   if (line.construction && named && line.view != 4) {
-    error = "--construction goes with the central view, not " + NamedView(viewGiven, line);
+    error = "--construction goes with the central view, not " + NamedView(given, line);
     return false;
   }
-  return CheckOutput(line, error);
+  return CheckOutput(given, line, error);
 }
 
-bool CheckOutput(CommandLine& line, std::string& error) {
+// A file's size: zoomed, or at a scale on paper.
+bool CheckFileSize(const Given& given, CommandLine& line, std::string& error) {
+  const bool scaled = line.scale.solid > 0;
+  if (scaled && given.zoom) {
+    error = "--zoom and --scale cannot go together: a picture at a scale has its size on paper";
+    return false;
+  }
+  if (scaled && line.format == "png") {
+    error = "--scale goes with SVG and PDF only: a PNG's pixels have no size on paper";
+    return false;
+  }
+  if (scaled && given.size) {
+    error = "--scale and --size cannot go together: the scale sets the picture's size";
+    return false;
+  }
+  if (scaled) {
+    long long w, h;
+    ScaledPictureSize(line.scale, w, h);
+    if (w > LargestPictureSide || h > LargestPictureSide) {
+      const PaperScale largest = LargestScaleWithin(LargestPictureSide);
+      char words[256];
+      std::snprintf(words, sizeof words,
+                    "--scale %d:%d needs a picture of %lldx%lld mm (%lldx%lld units of 0.25 mm), past %dx%d units: ",
+                    line.scale.paper, line.scale.solid, w / UnitsPerMillimetre, h / UnitsPerMillimetre, w, h,
+                    LargestPictureSide, LargestPictureSide);
+      error = words + (largest.solid > 0 ? "the largest scale that fits is " + ScaleText(largest)
+                                         : std::string("no scale fits"));
+      return false;
+    }
+    line.width = static_cast<int>(w);
+    line.height = static_cast<int>(h);
+  }
+  const long long zoomedWidth = static_cast<long long>(line.width) * line.zoom;
+  const long long zoomedHeight = static_cast<long long>(line.height) * line.zoom;
+  if (zoomedWidth > LargestPictureSide || zoomedHeight > LargestPictureSide) {
+    char words[128];
+    std::snprintf(words, sizeof words, "--zoom %d makes the %dx%d picture %lldx%lld, past %dx%d", line.zoom,
+                  line.width, line.height, zoomedWidth, zoomedHeight, LargestPictureSide, LargestPictureSide);
+    error = words;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutput(const Given& given, CommandLine& line, std::string& error) {
   if (line.output.empty()) {
-    if (!line.format.empty()) {
-      error = "--format goes with --output only";
+    const char* fileOnly = !line.format.empty()  ? "--format"
+                           : given.zoom           ? "--zoom"
+                           : line.scale.solid > 0 ? "--scale"
+                           : line.transparent     ? "--transparent"
+                                                  : nullptr;
+    if (fileOnly) {
+      error = std::string(fileOnly) + " goes with --output only";
       return false;
     }
     return true;
@@ -383,7 +472,7 @@ bool CheckOutput(CommandLine& line, std::string& error) {
                                      " from its name: use .png, .svg or .pdf, or --format";
     return false;
   }
-  return true;
+  return CheckFileSize(given, line, error);
 }
 
 }  // namespace
@@ -391,7 +480,7 @@ bool CheckOutput(CommandLine& line, std::string& error) {
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
   line = CommandLine{};
   error.clear();
-  bool viewGiven = false;
+  Given given;
   opterr = 0;
   optind = 0;  // a fresh start, also for a second reading in the same process
   for (;;) {
@@ -410,21 +499,24 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
               " needs a value";
       return false;
     }
-    viewGiven = viewGiven || option == ViewOption;
+    given.view = given.view || option == ViewOption;
+    given.size = given.size || option == SizeOption;
+    given.zoom = given.zoom || option == ZoomOption;
     if (!TakeOption(option, optarg, line, error)) return false;
   }
   if (optind < argc) {
     error = "unexpected operand " + Quoted(argv[optind]);
     return false;
   }
-  return CheckTogether(viewGiven, line, error);
+  return CheckTogether(given, line, error);
 }
 
 std::string VersionText() { return std::string("projections ") + PROJECTIONS_VERSION + "\n"; }
 
 namespace {
 
-// The widest line of --help, and where an option's words start.
+// The widest line of --help, a terminal's 80 columns, and where an
+// option's words start.
 constexpr size_t HelpWidth = 80;
 constexpr size_t HelpIndent = 21;
 
@@ -432,7 +524,8 @@ constexpr size_t HelpIndent = 21;
 // behind `option` and then the indent.
 std::string HelpParagraph(std::string_view option, std::string_view words) {
   std::string text(option);
-  text.resize(HelpIndent, ' ');
+  // An option too wide for the column keeps two blanks after it.
+  text.resize(std::max(text.size() + 2, HelpIndent), ' ');
   size_t lineStart = 0;
   bool first = true;
   while (!words.empty()) {
@@ -459,41 +552,44 @@ std::string UsageText() {
       "Usage: projections [OPTION]...\n"
       "Draw an L-shaped block in its three principal views and one pictorial\n"
       "view of your choice. With no options a menu asks which view to draw.\n"
-      "\n"
-      "  --view VIEW        isometric, cavalier, cabinet, central or dimetric (or\n"
-      "                     1 to 5): no menu; central without --centre asks the\n"
-      "                     centre question only\n"
-      "  --oblique ANGLE,RATIO  the oblique view: depth at ANGLE degrees from the\n"
-      "                     horizontal (-180 < ANGLE < 180, not 0), drawn RATIO\n"
-      "                     times its length (0 < RATIO <= 4); 45,1 is the\n"
-      "                     cavalier view and 45,0.5 the cabinet view; no menu\n"
-      "  --centre X,Y,Z     the centre of the central projection; implies --view\n"
-      "                     central (--center is the same option)\n"
-      "  --construction     the central view with its construction: the principal\n"
-      "                     point, the horizon and the edges along z carried on,\n"
-      "                     dotted, to the point\n"
-      "  -o, --output FILE  write the picture to FILE instead of showing it; its\n"
-      "                     format is FILE's extension (.png, .svg, .pdf, in any\n"
-      "                     case); - is standard output, allowed only with --view\n"
-      "                     or --oblique (and with --centre for the central view)\n"
-      "  --format FORMAT    png, svg or pdf; overrides the extension (needed with\n"
-      "                     -o -)\n";
-  text += "  --size WxH         the picture's size in pixels, " + SizeRange() + " (default\n"
-          "                     " + defaultSize + "); on a display: the window's size (fitted\n"
-          "                     down to the screen) and the terminal picture's upper bound\n";
-  text +=
-      "  --invert           dark lines on a light ground, for paper (files, the\n"
-      "                     window and sixel; braille draws the lines as dots\n"
-      "                     either way)\n";
+      "\n";
+  text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet, central or dimetric (or 1 to 5): no "
+                                         "menu; central without --centre asks the centre question only");
+  text += HelpParagraph("  --oblique ANGLE,RATIO", "the oblique view: depth at ANGLE degrees from the horizontal "
+                                                   "(-180 < ANGLE < 180, not 0), drawn RATIO times its length "
+                                                   "(0 < RATIO <= 4); 45,1 is the cavalier view and 45,0.5 the "
+                                                   "cabinet view; no menu");
+  text += HelpParagraph("  --centre X,Y,Z", "the centre of the central projection; implies --view central "
+                                            "(--center is the same option)");
+  text += HelpParagraph("  --construction", "the central view with its construction: the principal point, the "
+                                            "horizon and the edges along z carried on, dotted, to the point");
+  text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
+                                               "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
+                                               "output, allowed only with --view or --oblique (and with "
+                                               "--centre for the central view)");
+  text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension (needed with -o -)");
+  text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
+                                            "); on a display: the window's size (fitted down to the screen) and "
+                                            "the terminal picture's upper bound");
+  text += HelpParagraph("  --invert", "dark lines on a light ground, for paper (files, the window and sixel; "
+                                      "braille draws the lines as dots either way)");
+  text += HelpParagraph("  --zoom N", "a file N times larger, 1 to " + std::to_string(LargestZoom) +
+                                          ": a PNG's pixels N x N each, an SVG's or PDF's coordinates and lines "
+                                          "times N");
+  text += HelpParagraph("  --scale 1:N", "an SVG or PDF at a scale on paper (also N:1; N from 1 to " +
+                                             std::to_string(LargestScaleNumber) +
+                                             "): the three principal views at true size, a unit of the solid 1/N "
+                                             "mm (or N mm), the picture's size in mm (not with --size or --zoom)");
+  text += HelpParagraph("  --transparent", "a file without its ground: only the lines");
   text += HelpParagraph("  --display NAME", "where to show the picture: window (the best window there is), " +
                                                 Listed(NamedDisplays(&DisplayDriver::helpWords)) +
-                                                " (default: a window where a window system is reachable, else the terminal)");
+                                                " (default: a window where a window system is reachable, else the "
+                                                "terminal)");
+  text += HelpParagraph("  --explore", "keys change the picture instead of ending it (see below); --centre may "
+                                       "then stand beside any view, for key 4");
+  text += HelpParagraph("  --hidden MODE", "the edges that the block hides from each view's eye: show (default: "
+                                           "drawn like the others), dashed, or hide");
   text +=
-      "  --explore          keys change the picture instead of ending it (see\n"
-      "                     below); --centre may then stand beside any view, for\n"
-      "                     key 4\n"
-      "  --hidden MODE      the edges that the block hides from each view's eye:\n"
-      "                     show (default: drawn like the others), dashed, or hide\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
@@ -504,9 +600,13 @@ std::string UsageText() {
       "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
       "that cannot be drawn from is not taken); q or Escape ends.\n"
       "\n"
-      "Exit status: 0 when the picture was shown or written; 1 when it could not be\n"
-      "(no display could start, a file could not be written, memory was short);\n"
-      "2 for a command line that cannot be run; 106 for an answer of the wrong form\n"
-      "in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
+      "A figure for a worksheet: the isometric view, dark lines on white, the\n"
+      "principal views at true size (a unit of the block is a millimetre):\n"
+      "  projections --view isometric --invert --scale 1:1 -o block.pdf\n"
+      "\n"
+      "Exit status: 0 when the picture was shown or written; 1 when it could not\n"
+      "be (no display could start, a file could not be written, memory was\n"
+      "short); 2 for a command line that cannot be run; 106 for an answer of the\n"
+      "wrong form in the dialogue, or the end of its input; 255 after Ctrl-C.\n";
   return text;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/picture.h"
 #include "app/program.h"
 #include "platform/display/picture_size.h"
 
@@ -27,9 +28,12 @@ struct CommandLine {
   bool construction = false;       // --construction
   std::string output;  // -o FILE; "-" for standard output; empty: show the picture
   std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
-  int width = DefaultScreenWidth;  // --size
+  int width = DefaultScreenWidth;  // --size, or the size that --scale needs
   int height = DefaultScreenHeight;
   bool invert = false;
+  int zoom = 1;             // --zoom, 1 to 8
+  PaperScale scale;         // --scale; {0, 0}: none
+  bool transparent = false;  // --transparent
   std::string display;  // --display NAME; empty: the best there is
   bool explore = false;  // keys change the picture instead of ending it
   HiddenMode hidden = HiddenMode::Show;  // --hidden

@@ -227,6 +227,46 @@ TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
   }
 }
 
+TEST(CommandLine, FilesForPaperZoomScaleAndLoseTheirGround) {
+  const struct {
+    std::vector<std::string> args;
+    int zoom;
+    PaperScale scale;
+    bool transparent;
+    int width, height;
+  } cases[] = {
+      {{"-o", "a.png", "--zoom", "2"}, 2, {}, false, 640, 480},
+      {{"-o", "a.svg", "--zoom=8", "--size", "1024x1024"}, 8, {}, false, 1024, 1024},
+      {{"-o", "a.pdf", "--zoom", "1"}, 1, {}, false, 640, 480},
+      {{"-o", "a.png", "--transparent", "--invert"}, 1, {}, true, 640, 480},
+      // 80 units across at 4 units a millimetre: 320 units, so W div 2 is at
+      // least 320 + 60, W 760, a side of 761 units, 764 in whole millimetres
+      // (191 mm); z spans 60, less than x and y.
+      {{"-o", "a.svg", "--scale", "1:1"}, 1, {1, 1}, false, 764, 764},
+      // 1:2: 160 units, a side of 441, 444 units (111 mm).
+      {{"-o", "a.pdf", "--scale", "1:2", "--transparent"}, 1, {1, 2}, true, 444, 444},
+      // 12:1: 3840 units, a side of 7801, 7804 units (1951 mm).
+      {{"--scale=12:1", "-o", "a.svg"}, 1, {12, 1}, false, 7804, 7804},
+      // 1:1000: 0.32 units round to 0, a side of 121; at least 161, so 164
+      // (41 mm).
+      {{"-o", "a.svg", "--scale", "1:1000"}, 1, {1, 1000}, false, 164, 164},
+      {{"-o", "a.svg", "--scale", "2:1", "--scale", "1:3"}, 1, {1, 3}, false, 336, 336},  // 107 units: 335
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(c.zoom, line.zoom);
+    EXPECT_EQ(c.scale, line.scale);
+    EXPECT_EQ(c.transparent, line.transparent);
+    EXPECT_EQ(c.width, line.width);
+    EXPECT_EQ(c.height, line.height);
+  }
+}
+
 TEST(CommandLine, HiddenEdgesShowDashedOrHide) {
   const struct {
     std::vector<std::string> args;
@@ -328,6 +368,37 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"--explore", "-o", "a.png"},
        "--explore and --output cannot go together: a picture written to a file takes no keys"},
       {{"--explore=1"}, "option '--explore' takes no value"},
+      {{"-o", "a.png", "--zoom", "0"}, "invalid zoom '0': a whole number from 1 to 8"},
+      {{"-o", "a.png", "--zoom", "9"}, "invalid zoom '9': a whole number from 1 to 8"},
+      {{"-o", "a.png", "--zoom", "x"}, "invalid zoom 'x': a whole number from 1 to 8"},
+      {{"-o", "a.png", "--zoom", "-2"}, "invalid zoom '-2': a whole number from 1 to 8"},
+      {{"-o", "a.png", "--zoom", "02"}, "invalid zoom '02': a whole number from 1 to 8"},
+      {{"-o", "a.png", "--zoom", "3", "--size", "3000x480"},
+       "--zoom 3 makes the 3000x480 picture 9000x1440, past 8192x8192"},
+      {{"-o", "a.svg", "--zoom", "8", "--size", "1025x1024"},
+       "--zoom 8 makes the 1025x1024 picture 8200x8192, past 8192x8192"},
+      {{"-o", "a.svg", "--zoom", "2", "--scale", "1:1"},
+       "--zoom and --scale cannot go together: a picture at a scale has its size on paper"},
+      {{"--zoom", "2"}, "--zoom goes with --output only"},
+      {{"--zoom", "2", "--display", "terminal"}, "--zoom goes with --output only"},
+      {{"-o", "a.svg", "--scale", "1:0"}, "invalid scale '1:0': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "0:1"}, "invalid scale '0:1': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "1:x"}, "invalid scale '1:x': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "abc"}, "invalid scale 'abc': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "2:3"}, "invalid scale '2:3': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "1:1001"}, "invalid scale '1:1001': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "1:2:3"}, "invalid scale '1:2:3': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.svg", "--scale", "1/2"}, "invalid scale '1/2': 1:N or N:1, N a whole number from 1 to 1000"},
+      {{"-o", "a.png", "--scale", "1:2"}, "--scale goes with SVG and PDF only: a PNG's pixels have no size on paper"},
+      {{"-o", "a.svg", "--scale", "1:2", "--size", "800x800"},
+       "--scale and --size cannot go together: the scale sets the picture's size"},
+      {{"--scale", "1:2"}, "--scale goes with --output only"},
+      // 13:1: 80 x 52 = 4160 units, a side of 8441, 8444 units (2111 mm).
+      {{"-o", "a.pdf", "--scale", "13:1"},
+       "--scale 13:1 needs a picture of 2111x2111 mm (8444x8444 units of 0.25 mm), past 8192x8192 units: the largest "
+       "scale that fits is 12:1"},
+      {{"--transparent"}, "--transparent goes with --output only"},
+      {{"--transparent", "--explore"}, "--transparent goes with --output only"},
       // What a terminal would act on is written as octal escapes.
       {{"--view", "\x1b]0;X\a"}, "invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, dimetric"},
       {{"-o", "\x1b[31mred.txt"},
@@ -363,14 +434,13 @@ TEST(CommandLine, VersionAndUsageText) {
   const std::string usage = UsageText();
   EXPECT_EQ(0u, usage.find("Usage: projections [OPTION]...\n"));
   for (const char* option : {"--view", "--oblique", "--construction", "--centre", "--center", "--output", "--format",
-                             "--size", "--invert", "--display", "--explore", "--hidden", "--help", "--version", "-o,",
-                             "-h,", "-V,"})
+                             "--size", "--invert", "--display", "--explore", "--hidden", "--zoom", "--scale",
+                             "--transparent", "--help", "--version", "-o,", "-h,", "-V,"})
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   // Every line fits a terminal of 80 columns.
-  for (size_t start = 0, end; start < usage.size(); start = end + 1) {
-    end = usage.find('\n', start);
+  size_t start = 0;
+  for (size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
-  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/explore.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/picture.h"
@@ -14,32 +13,10 @@
 namespace {
 
 constexpr Real Step = 10.0;
-const char* ViewName(uint8_t choice) {
-  switch (choice) {
-    case 1: return "isometric";
-    case 2: return "cavalier";
-    case 3: return "cabinet";
-    case 4: return "central";
-    case DimetricKind: return "dimetric";
-    case ObliqueKind: return "oblique";
-    default: return "";
-  }
-}
-
-std::string Number(Real v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.12g", v);
-  return text;
-}
-
-std::string CentreWords(const CentrePoint& c) {
-  return "(" + Number(c.X) + ", " + Number(c.Y) + ", " + Number(c.Z) + ")";
-}
 
 std::string Title() {
   std::string title = std::string("projections: ") + ViewName(Choice);
-  if (Choice == 4) title += " " + CentreWords(Centre);
-  if (Choice == ObliqueKind) title += " at " + Number(Slant.Angle) + " degrees, ratio " + Number(Slant.Ratio);
+  title += Choice == 4 ? " " + CentreWords(Centre) : ViewParameterWords();
   return title;
 }
 

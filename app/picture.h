@@ -2,27 +2,46 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/program.h"
 #include "projection/projection.h"
 
+// A scale on paper, `paper`:`solid` (1:N or N:1): `paper` millimetres on
+// paper for `solid` units of the solid, whose units count as millimetres.
+// {0, 0}: no scale, the views fitted to the picture.
+struct PaperScale {
+  int paper = 0;
+  int solid = 0;
+  bool operator==(const PaperScale&) const = default;
+};
+
+// The unit of a picture at a scale: 0.25 mm, the width of a thin line (ISO
+// 128 draws visible edges at 0.5 mm and the rest at 0.25 mm).
+inline constexpr int UnitsPerMillimetre = 4;
+
 // The picture of Choice, Centre, Slant, Construction and Hidden: the solid
 // built into Model, the three principal views, the pictorial view (the
 // central one with its construction when Construction is set) and the
-// frame. Model must be live.
+// frame; and what it shows, in words, for the display (graph.h's
+// SetPictureWords). Model must be live.
 void DrawPicture();
 
-// The pictorial view that Choice names, with the numbers it is drawn with:
-// the cavalier and cabinet views as the obliques of 45 degrees and 1 or
-// 0.5, ObliqueKind as the oblique of Slant, the central view from Centre.
-// The one place that says what each view is: its picture and its eye
-// follow from it.
-PictorialView ChosenPictorial();
+// The same with the three principal views at `scale`, each unit of the
+// picture UnitsPerMillimetre of a millimetre, instead of their fitted scale;
+// the pictorial view is fitted as always, and the words say the scale.
+void DrawPicture(const PaperScale& scale);
 
-// The Choice that shows the oblique of `slant`: the cavalier's and the
-// cabinet's own angle and ratio are those views, caption and all (2, 3);
-// any other is ObliqueKind.
-uint8_t ObliqueChoice(ObliqueSlant slant);
+// The smallest picture, `width` x `height` units, that holds the three
+// principal views of the solid at `scale` in their quadrants with the usual
+// 30-unit margins, no smaller than the smallest picture a user may ask for
+// (picture_size.h), rounded up to whole millimetres; it may be larger than
+// any screen.
+void ScaledPictureSize(const PaperScale& scale, long long& width, long long& height);
+
+// The largest of the scales 1000:1 to 2:1 and 1:1 to 1:1000 whose picture
+// (ScaledPictureSize) is at most `side` units either way; {0, 0} when none is.
+PaperScale LargestScaleWithin(int side);
 
 // Whether the picture of Choice, Centre and Hidden draws with every edge
 // what Hidden asks to dash or leave out: the central view from a centre
@@ -41,3 +60,35 @@ bool ConstructionLeftOut();
 
 // What the user is told then, as for LevelCentreWords.
 inline constexpr const char* ConstructionLeftOutWords = "the construction is not drawn from a centre level with the solid";
+
+// The pictorial view that Choice names, with the numbers it is drawn with:
+// the cavalier and cabinet views as the obliques of 45 degrees and 1 or
+// 0.5, ObliqueKind as the oblique of Slant, the central view from Centre.
+// The one place that says what each view is: its picture and its eye
+// follow from it.
+PictorialView ChosenPictorial();
+
+// The Choice that shows the oblique of `slant`: the cavalier's and the
+// cabinet's own angle and ratio are those views, caption and all (2, 3);
+// any other is ObliqueKind.
+uint8_t ObliqueChoice(ObliqueSlant slant);
+
+// The view of a Choice in a word: "isometric", "cavalier", "cabinet",
+// "central", "dimetric", "oblique"; empty for a number that names none.
+const char* ViewName(uint8_t choice);
+
+// "1:2", "5:1".
+std::string ScaleText(const PaperScale& scale);
+
+// The picture's view in words: "isometric view of the block", "central view
+// of the block from (150, 150, 120)", "oblique view of the block at 30
+// degrees, ratio 0.5".
+std::string PictureName();
+
+// " from (150, 150, 120)" for the central view, " at 30 degrees, ratio 0.5"
+// for ObliqueKind, empty for the others: what a view's name needs besides.
+std::string ViewParameterWords();
+
+// "(150, 150, 120)": a centre as a window's title and a picture's words
+// give it, each number to 12 significant digits.
+std::string CentreWords(const CentrePoint& centre);

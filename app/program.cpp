@@ -99,7 +99,9 @@ int RunProgram(const CommandLine& line) {
   if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
   Hidden = line.hidden;
 
-  SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format});
+  const bool scaled = line.scale.solid > 0;
+  SetScreenRequest(ScreenRequest{line.width, line.height, line.invert, line.output, line.format, line.zoom,
+                                 line.transparent, scaled ? UnitsPerMillimetre : 0});
   GraphDriver = ChosenDriver(line);
   InitGraph(GraphDriver, GraphMode, "");
   ErrorCode = GraphResult();
@@ -107,7 +109,10 @@ int RunProgram(const CommandLine& line) {
     WriteErrorLine(ErrorSource::Graphics, GraphErrorWords(ErrorCode));
     return End(1);
   }
-  DrawPicture();
+  if (scaled)
+    DrawPicture(line.scale);
+  else
+    DrawPicture();
   if (line.explore) return End(Explore(line));
   if (HiddenEdgesLeftOut()) WriteErrorLine(ErrorSource::Program, LevelCentreWords);
   if (ConstructionLeftOut()) WriteErrorLine(ErrorSource::Program, ConstructionLeftOutWords);

@@ -14,14 +14,16 @@
 // With a command line (command_line.h): a view given there skips the menu
 // (and the clearing of the console, which only the menu needs), a centre
 // given there skips its question, and the picture goes to the display or
-// the file named there, at the size and in the colours asked for. With
-// --explore, keys change the picture instead of ending it (explore.h).
-// With --hidden dashed or hide every view dashes or leaves out what the
-// block hides from its eye; from a centre level with the block the central
-// view cannot, is drawn with every edge, and a run that does not explore
-// says so once on standard error (LevelCentreWords), the exit code as it
-// would be. So is the construction asked for (--construction) and left out
-// from such a centre (ConstructionLeftOutWords).
+// the file named there, at the size and in the colours asked for; a file
+// zoomed, without its ground, or with the principal views at a scale on
+// paper, as asked. With --explore, keys change the picture instead of
+// ending it (explore.h). With --hidden dashed or hide every view dashes or
+// leaves out what the block hides from its eye; from a centre level with
+// the block the central view cannot, is drawn with every edge, and a run
+// that does not explore says so once on standard error (LevelCentreWords),
+// the exit code as it would be. So is the construction asked for
+// (--construction) and left out from such a centre
+// (ConstructionLeftOutWords).
 #pragma once
 
 #include <cstdint>

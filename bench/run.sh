@@ -11,9 +11,13 @@
 #             (callgrind)
 #   time      time of one whole picture, per menu choice (Google Benchmark)
 #   window    Enter to picture, peak memory and shared objects in a window
-#             under Xvfb, against the floor (C on libX11 alone), with the
-#             SDL2 window and the usual SDL2 program beside them; an arrow
-#             key to its picture while exploring; the CPU of the wait
+#             under Xvfb, against the fair floor (C on libX11 alone that
+#             draws the same lines and letters with drawing requests), with
+#             the floor that puts a 24-bit image, the SDL2 window and the
+#             usual SDL2 program beside them; an arrow key to its picture
+#             while exploring, against the fair floor's redraw; the bytes
+#             sent to the X server, through a proxy on its socket, up to the
+#             first picture and for each move; the CPU of the wait
 #   terminal  the picture's write and, exploring, the write of a moved
 #             picture; peak memory against the floor (C that writes the
 #             same bytes), shared objects and the CPU of the wait in a
@@ -23,16 +27,22 @@
 #   solids    reading a binary STL height field of 1,000,000 triangles
 #             into a solid, against a C floor that reads, merges and draws
 #             it (time and VmHWM; no budget until the program draws solids)
+#   files     the picture files at 8192 x 8192: the SVG's and the PDF's peak
+#             memory against their own at 640 x 480, the PNG's against libpng
+#             alone writing the same rows, the PNG's size against optipng's
 # --assert says which missed budgets make the exit status non-zero (all by
 # default): all, none, or classes apart by commas: count (instructions and
 # the terminal's write), memory (peak sizes as ratios to the floors),
-# objects (shared objects on each path), time (Enter to picture as a
-# ratio), cpu (the wait) and web (the web page's budgets). A section whose
-# tools are missing says so and is skipped.
+# objects (shared objects on each path), bytes (sent to the X server),
+# ratio (exploring's key to its picture as a ratio to the fair floor's
+# redraw in the same run), time (the other times), cpu (the wait), web
+# (the web page's budgets) and size (a file's bytes against its floor). A
+# section whose tools are missing says so and is skipped.
 #
 # Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
 # the window runs and the length of the waits; TERMINAL_RUNS (5) the
-# terminal's runs of the program and of its floor.
+# terminal's runs of the program and of its floor; FILE_RUNS (5) the runs of
+# each file and of the PNG's floor.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,38 +50,47 @@ BUILD=${BUILD:-build-bench}
 RUNS=${RUNS:-10}
 WAIT=${WAIT:-10}
 TERMINAL_RUNS=${TERMINAL_RUNS:-5}
+FILE_RUNS=${FILE_RUNS:-5}
 INSTRUCTION_BUDGET=150000
 EXPLORE_MOVES=10                      # arrow keys for the count of a redraw
 PAINT_BUDGET_1=3000000                # instructions, painting 640 x 480
 PAINT_BUDGET_2=9000000                # and 1280 x 960
 TERMINAL_WRITE_BUDGET=30000           # bytes
-WEB_BYTES_BUDGET=250000               # the program's wasm and JavaScript
+WEB_BYTES_BUDGET=260000               # the program's wasm and JavaScript
 WEB_GZIP_BUDGET=100000                # the same after gzip -9
 WEB_MENU_RATIO=2                      # navigation to menu, against the floor page
 WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
-WINDOW_TIME_RATIO=1.5                 # Enter to picture / the floor's start to frame
+WINDOW_TIME_RATIO=1.2                 # Enter to picture / the fair floor's start to picture
 FRAME_MS=16.7                         # one frame at 60 Hz: a key to its new picture, exploring
-EXPLORE_RATIO=2                       # a move's redraw against the first picture, in time and instructions
+EXPLORE_RATIO=2                       # a move's redraw against the first picture, in instructions
 HIDDEN_RATIO=1.5                      # --hidden dashed against show, a whole run writing the PNG
-WINDOW_PEAK_RATIO=1.6                 # VmHWM / the floor's
-TERMINAL_PEAK_RATIO=3                 # VmHWM / the floor's
+EXPLORE_FLOOR_RATIO=1.5               # a key to its moved picture / the fair floor's redraw
+WINDOW_PEAK_RATIO=1.3                 # VmHWM / the fair floor's
+WINDOW_FIRST_BYTES=60000              # to the X server, from the connection to the first picture
+WINDOW_MOVE_BYTES=50000               # to the X server, for each move while exploring
+TERMINAL_PEAK_RATIO=2                 # VmHWM / the floor's
+FILE_SIDE=8192                        # the largest picture, against 640 x 480
+VECTOR_PEAK_RATIO=1.2                 # an SVG's or PDF's VmHWM at FILE_SIDE / at 640 x 480
+PNG_PEAK_RATIO=2                      # the PNG's VmHWM at FILE_SIDE / libpng's alone
+PNG_SIZE_RATIO=1.02                   # the PNG's bytes at FILE_SIDE / optipng -o2's
 # Shared objects mapped on each path, as measured (docs/performance.md):
-# libc, libstdc++, libm, libgcc_s and the loader; the window adds libxcb
-# and the four libraries behind it.
-TERMINAL_OBJECTS=5
-WINDOW_OBJECTS=10
+# libc, libm and the loader (the C++ runtime is linked into the program);
+# the window adds libxcb and the four libraries behind it.
+TERMINAL_OBJECTS=3
+WINDOW_OBJECTS=8
 
 assert=all
 sections=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --assert) assert=$2; shift 2 ;;
-    count|time|window|terminal|web|solids) sections+=("$1"); shift ;;
-    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web] [solids]" >&2
+    count|time|window|terminal|web|solids|files) sections+=("$1"); shift ;;
+    *) echo "usage: bash bench/run.sh [--assert all|none|CLASS,...] [count] [time] [window] [terminal] [web] [solids]" \
+            "[files]" >&2
        exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web solids)
+[ ${#sections[@]} -eq 0 ] && sections=(count time window terminal web solids files)
 wants() { local s; for s in "${sections[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 tmp=$(mktemp -d)
@@ -137,6 +156,12 @@ if wants count; then
     painted=$(count PaintWindowRows paint_count 1)
     counted "640 x 480 (scale 1)" "$painted" "$PAINT_BUDGET_1"
     counted "1280 x 960 (scale 2)" "$(count PaintWindowRows paint_count 2)" "$PAINT_BUDGET_2"
+    if [ -x "$bin/bitmap_count" ]; then
+      echo
+      echo "Painting it as the X11 window's 1-bit image: instructions (callgrind; for the record)"
+      row count "640 x 480 (scale 1)" "$(count PaintBitmapRows bitmap_count 1)" "(no budget)" ""
+      row count "1280 x 960 (scale 2)" "$(count PaintBitmapRows bitmap_count 2)" "(no budget)" ""
+    fi
     echo
     echo "Exploring: a move's redraw against the first picture, each drawn and painted at scale 1 (callgrind)"
     first=$(count DrawPicture explore_count 0) moved=$(count Explore explore_count "$EXPLORE_MOVES")
@@ -195,38 +220,55 @@ fi
 # --- Window --------------------------------------------------------------
 if wants window; then
   echo
-  echo "In a window under Xvfb, against the floor (medians of $RUNS runs each, interleaved)"
-  if ! have Xvfb || [ ! -x "$bin/window_probe" ] || [ ! -x "$bin/floor_xlib" ]; then
+  echo "In a window under Xvfb, against the fair floor (medians of $RUNS runs each, interleaved)"
+  if ! have Xvfb || [ ! -x "$bin/window_probe" ] || [ ! -x "$bin/floor_xdraw" ] || [ ! -x "$bin/floor_xlib" ]; then
     echo "  skipped: needs Xvfb and $bin/window_probe (libxdamage-dev)"
   else
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-    if DISPLAY=":$(cat "$tmp/display")" "$bin/window_probe" "$program" "$bin/floor_xlib" "$bin/minimal_sdl" "$RUNS" \
-         "$WAIT" >"$tmp/window" 2>"$tmp/window.err"; then
+    if DISPLAY=":$(cat "$tmp/display")" "$bin/window_probe" "$program" "$bin/floor_xdraw" "$bin/floor_xlib" \
+         "$bin/minimal_sdl" "$RUNS" "$WAIT" >"$tmp/window" 2>"$tmp/window.err"; then
       get() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/window"; }
       fm=$(get floor_ms) fh=$(get floor_hwm_kib)
       tr=$(get program_ms_ratio) pr=$(get program_hwm_ratio)
       row time "Enter to picture, X11 window (ms)" "$(get program_ms)" "" ""
-      row time "  floor, start to frame (ms)" "$fm" "" ""
+      row time "  fair floor, Enter to picture (ms)" "$fm" "" ""
       row time "  ratio" "$tr" "<= $WINDOW_TIME_RATIO" "$(verdict "$tr" "$WINDOW_TIME_RATIO")"
-      row time "  SDL2 window, Enter to picture (ms), ratio" "$(get sdl_ms)" "$(get sdl_ms_ratio) x the floor" ""
+      row time "  image floor, start to frame (ms), ratio" "$(get image_floor_ms)" "$(get program_image_ms_ratio) x it" ""
+      row time "  SDL2 window, Enter to picture (ms), ratio" "$(get sdl_ms)" "$(get sdl_ms_ratio) x the fair floor" ""
       row time "  usual SDL2 program, start to frame (ms)" "$(get minimal_ms)" "" ""
-      row memory "Peak resident size, VmHWM, X11 window (KiB)" "$(get program_hwm_kib)" "" ""
-      row memory "  floor (KiB)" "$fh" "spread $(get floor_hwm_spread)" ""
+      row memory "Peak resident size, VmHWM, X11 window (KiB)" "$(get program_hwm_kib)" "spread $(get program_hwm_spread)" ""
+      row memory "  fair floor (KiB)" "$fh" "spread $(get floor_hwm_spread)" ""
       row memory "  ratio" "$pr" "<= $WINDOW_PEAK_RATIO" "$(verdict "$pr" "$WINDOW_PEAK_RATIO")"
-      row memory "  SDL2 window (KiB), ratio" "$(get sdl_hwm_kib)" "$(get sdl_hwm_ratio) x the floor" ""
+      row memory "  image floor (KiB), ratio" "$(get image_floor_hwm_kib)" "$(get program_image_hwm_ratio) x it" ""
+      row memory "  SDL2 window (KiB), ratio" "$(get sdl_hwm_kib)" "$(get sdl_hwm_ratio) x the fair floor" ""
       row memory "  usual SDL2 program (KiB)" "$(get minimal_hwm_kib)" "" ""
-      row memory "  ru_maxrss of the X11 window, the floor (KiB)" "$(get program_maxrss_kib)" "$(get floor_maxrss_kib)" ""
+      row memory "  ru_maxrss of the X11 window, the fair floor (KiB)" "$(get program_maxrss_kib)" "$(get floor_maxrss_kib)" ""
       row objects "Shared objects mapped, X11 window" "$(get program_objects)" "<= $WINDOW_OBJECTS" \
         "$(verdict "$(get program_objects)" "$WINDOW_OBJECTS")"
-      row objects "  floor, SDL2 window, usual SDL2 program" "$(get floor_objects)" \
-        "$(get sdl_objects), $(get minimal_objects)" ""
-      em=$(get explore_ms) pm=$(get program_ms)
-      eb=$(awk -v p="$pm" -v r="$EXPLORE_RATIO" -v f="$FRAME_MS" 'BEGIN { b = r * p; printf "%.1f", b < f ? b : f }')
-      row time "Exploring, an arrow key to its picture, X11 window (ms)" "$em" "<= min($FRAME_MS, $EXPLORE_RATIO x $pm)" \
-        "$(verdict "$em" "$eb")"
+      row objects "  fair floor, image floor, SDL2 window, usual SDL2" "$(get floor_objects)" \
+        "$(get image_floor_objects), $(get sdl_objects), $(get minimal_objects)" ""
+      em=$(get explore_ms) er=$(get explore_ms_ratio)
+      row time "Exploring, an arrow key to its picture, X11 window (ms)" "$em" "<= $FRAME_MS" "$(verdict "$em" "$FRAME_MS")"
+      row ratio "  fair floor, a key to its next picture (ms)" "$(get explore_floor_ms)" "" ""
+      row ratio "  ratio" "$er" "<= $EXPLORE_FLOOR_RATIO" "$(verdict "$er" "$EXPLORE_FLOOR_RATIO")"
+      row ratio "  the first move of a session, X11 window (ms)" "$(get explore_first_ms)" "" ""
       row time "  SDL2 window (ms)" "$(get explore_sdl_ms)" "<= $FRAME_MS" "$(verdict "$(get explore_sdl_ms)" "$FRAME_MS")"
+      fb=$(get program_bytes) mb=$(get explore_bytes_move_max)
+      row bytes "Bytes to the X server up to the first picture, X11 window" "$fb" "<= $WINDOW_FIRST_BYTES" \
+        "$(verdict "$fb" "$WINDOW_FIRST_BYTES")"
+      row bytes "  fair floor, image floor" "$(get floor_bytes)" "$(get image_floor_bytes)" ""
+      row bytes "  exploring's first picture, X11 window" "$(get explore_bytes_first)" "" ""
+      row bytes "Bytes to the X server for a move, X11 window, largest" "$mb" "<= $WINDOW_MOVE_BYTES" \
+        "$(verdict "$mb" "$WINDOW_MOVE_BYTES")"
+      row bytes "  median; the fair floor's median" "$(get explore_bytes_move_median)" \
+        "$(get explore_floor_bytes_move_median)" ""
+      # Shared memory (MIT-SHM) would need requests to its extension: with
+      # none, every byte went through the socket, where it was counted.
+      xr=$(( $(get program_extension_requests) + $(get explore_extension_requests) ))
+      row bytes "  requests to extensions, X11 window (the fair floor's)" "$xr" "0 ($(get floor_extension_requests))" \
+        "$([ "$xr" = 0 ] && echo ok || echo MISSED)"
       row cpu "CPU while waiting $(get wait_seconds) s, utime+stime (ms)" "$(get wait_cpu_ms)" "<= $WAIT_CPU_BUDGET" \
         "$(verdict "$(get wait_cpu_ms)" "$WAIT_CPU_BUDGET")"
       row cpu "  the same from the threads' run times (ms)" "$(get wait_run_ms)" "<= $WAIT_CPU_BUDGET" \
@@ -432,6 +474,77 @@ if wants web; then
   else
     cat "$tmp/web.err"
     row web "web measurements" "failed" "" MISSED
+  fi
+fi
+
+# --- Files ---------------------------------------------------------------
+# The isometric picture written as each file, its peak memory read as it
+# exits (bench/peak), at 640 x 480 and at FILE_SIDE x FILE_SIDE, runs
+# interleaved, medians; the PNG's floor is libpng alone writing the
+# program's own rows again with the same filters and level
+# (bench/floor_png), which gives the very same bytes.
+if wants files; then
+  echo
+  echo "Picture files, $FILE_SIDE x $FILE_SIDE against 640 x 480 and against the floors" \
+    "(medians of $FILE_RUNS runs each, interleaved)"
+  if [ ! -x "$bin/peak" ] || [ ! -x "$bin/floor_png" ]; then
+    row any "the files' probes" "not built" "" MISSED
+  else
+    big="${FILE_SIDE}x${FILE_SIDE}"
+    # peak_of NAME COMMAND...: one run's VmHWM (KiB) appended to NAME's runs.
+    peak_of() {
+      local name=$1
+      shift
+      "$bin/peak" "$@" 2>>"$tmp/files.err" | awk '$1 == "VmHWM" { print $2 }' >>"$tmp/files.$name"
+    }
+    for _ in $(seq "$FILE_RUNS"); do
+      for format in svg pdf png; do
+        peak_of "$format.small" "$program" --view isometric -o "$tmp/small.$format"
+        peak_of "$format.big" "$program" --view isometric --size "$big" -o "$tmp/big.$format"
+      done
+      peak_of png.floor "$bin/floor_png" "$tmp/big.png" "$tmp/floor.png"
+    done
+    file_median() { [ -s "$tmp/files.$1" ] && median <"$tmp/files.$1"; }
+    for format in svg pdf; do
+      small=$(file_median "$format.small") bigger=$(file_median "$format.big")
+      if [ -n "$small" ] && [ -n "$bigger" ]; then
+        fr=$(ratio "$bigger" "$small")
+        label=$(echo "$format" | tr a-z A-Z)
+        row memory "$label peak, VmHWM at $big (KiB)" "$bigger" "" ""
+        row memory "  at 640 x 480 (KiB)" "$small" "" ""
+        row memory "  ratio" "$fr" "<= $VECTOR_PEAK_RATIO" "$(verdict "$fr" "$VECTOR_PEAK_RATIO")"
+      else
+        cat "$tmp/files.err" 2>/dev/null
+        row memory "$format peaks" "failed" "" MISSED
+      fi
+    done
+    pngh=$(file_median png.big) floorh=$(file_median png.floor)
+    if [ -n "$pngh" ] && [ -n "$floorh" ]; then
+      pr=$(ratio "$pngh" "$floorh")
+      row memory "PNG peak, VmHWM at $big (KiB)" "$pngh" "" ""
+      row memory "  floor: libpng alone, the same rows (KiB)" "$floorh" "" ""
+      row memory "  ratio" "$pr" "<= $PNG_PEAK_RATIO" "$(verdict "$pr" "$PNG_PEAK_RATIO")"
+      same=$(cmp -s "$tmp/big.png" "$tmp/floor.png" && echo yes || echo no)
+      row size "  the floor's bytes are the PNG's" "$same" "yes" "$([ "$same" = yes ] && echo ok || echo MISSED)"
+    else
+      cat "$tmp/files.err" 2>/dev/null
+      row memory "the PNG's peak" "failed" "" MISSED
+    fi
+    if ! have optipng; then
+      echo "  the PNG's size: skipped, no optipng"
+      [[ ",$assert," == *",size,"* ]] && missed=1
+    else
+      for which in big small; do
+        optipng -quiet -o2 -out "$tmp/$which.opti.png" "$tmp/$which.png" 2>>"$tmp/files.err"
+      done
+      pb=$(stat -c %s "$tmp/big.png") ob=$(stat -c %s "$tmp/big.opti.png")
+      sr=$(awk -v a="$pb" -v b="$ob" 'BEGIN { printf "%.3f", a / b }')
+      row size "PNG at $big (bytes)" "$pb" "" ""
+      row size "  optipng -o2 of it (bytes)" "$ob" "" ""
+      row size "  ratio" "$sr" "<= $PNG_SIZE_RATIO" "$(verdict "$sr" "$PNG_SIZE_RATIO")"
+      row size "  at 640 x 480: the PNG, optipng's (bytes; no budget)" "$(stat -c %s "$tmp/small.png")" \
+        "$(stat -c %s "$tmp/small.opti.png")" ""
+    fi
   fi
 fi
 

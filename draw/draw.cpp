@@ -10,7 +10,11 @@
 #include "platform/graph/graph.h"
 
 void DrawEdges(ScreenPoints sp) {
+  // The solid's edges are the drawing's outlines: wide, as technical
+  // drawing has its visible edges, where lines have a width.
+  SetLineStyle(LinePattern::Solid, LineWeight::Wide);
   for (const Edge& e : EdgeTable) Line(sp[e.from - 1].x, sp[e.from - 1].y, sp[e.to - 1].x, sp[e.to - 1].y);
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
 }
 
 double PictureFraction(const PictureEdge& edge, double t) {
@@ -25,7 +29,8 @@ void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const Pictur
     for (const Piece& piece : pieces.Of(k)) {
       const bool seen = piece.kind == PieceKind::Visible || mode == HiddenMode::Show;
       if (!seen && (piece.kind == PieceKind::Covered || mode == HiddenMode::Hide)) continue;
-      SetLineStyle(seen ? LinePattern::Solid : LinePattern::Dashed, LineWeight::Thin);
+      // Visible edges wide, hidden ones thin, as technical drawing has them.
+      SetLineStyle(seen ? LinePattern::Solid : LinePattern::Dashed, seen ? LineWeight::Wide : LineWeight::Thin);
       LinePart(from.x, from.y, to.x, to.y, PictureFraction(picture[k], piece.t0), PictureFraction(picture[k], piece.t1));
     }
   }
@@ -42,6 +47,7 @@ int16_t C(int v) { return static_cast<int16_t>(v); }
 void DrawFrame(uint8_t kind, Real x, Real y, Real z) {
   const int w = GetMaxX(), h = GetMaxY();
   const int cx = w / 2, cy = h / 2;
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
   Line(0, C(cy), C(w), C(cy));
   Line(C(w - 20), C(cy - 5), C(w), C(cy));
   Line(C(w - 20), C(cy + 5), C(w), C(cy));

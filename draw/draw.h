@@ -12,7 +12,8 @@
 #include "visibility/visibility.h"
 
 // Draws the 18 edges of EdgeTable in order, each one Line from the screen
-// position of its from-vertex to that of its to-vertex.
+// position of its from-vertex to that of its to-vertex, solid and wide
+// (graph.h's SetLineStyle); the line style is solid and thin afterwards.
 void DrawEdges(ScreenPoints sp);
 
 // How the views draw what the solid hides from their eye: every edge whole
@@ -31,12 +32,12 @@ double PictureFraction(const PictureEdge& edge, double t);
 // (pieces.Of(k - 1) for edge k; picture[k - 1] its unrounded picture, for
 // PictureFraction): every piece a LinePart of the edge's Line between the
 // fractions of its ends, so that a pixel takes the style of the piece in
-// which it falls. Visible pieces are solid and thin; hidden ones dashed and
-// thin with `mode` Dashed, left out with Hide. Covered pieces are not drawn:
-// the visible line over them draws those pixels, and one edge's rounded line
-// along another's would only thicken it here and there. With Show every
-// piece is solid: today's pixels, in more calls. Leaves the line style solid
-// and thin.
+// which it falls. Visible pieces are solid and wide, as DrawEdges draws
+// the solid's edges; hidden ones dashed and thin with `mode` Dashed, left
+// out with Hide. Covered pieces are not drawn: the visible line over them
+// draws those pixels, and one edge's rounded line along another's would
+// only thicken it here and there. With Show every piece is solid and wide:
+// today's pixels, in more calls. Leaves the line style solid and thin.
 void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const PictureEdge> picture, HiddenMode mode);
 
 // The pictorial views by number, as the program's Choice holds them and the
@@ -46,13 +47,14 @@ void DrawEdges(ScreenPoints sp, const EdgePieces& pieces, std::span<const Pictur
 inline constexpr uint8_t DimetricKind = 6;
 inline constexpr uint8_t ObliqueKind = 7;
 
-// Draws the axes crossing at (W div 2, H div 2), an arrowhead at each of
-// their four ends, the letters X and Z at the ends of the horizontal axis
-// and Y and Z at those of the vertical one, and the caption of the pictorial
-// view `kind` at the bottom right: 1 "IZOMETRICAL" and DimetricKind
-// "DIMETRIC" at (W - 100, H - 7); 2 "KAVALE", 3 "KABINE" and ObliqueKind
-// "OBLIQUE" at (W - 70, H - 7); 4 "CENTRAL (" at (W - 200, H - 7) followed
-// by the centre (x, y, z) as NumberText texts; other kinds get no caption.
+// Draws, in solid thin lines, the axes crossing at (W div 2, H div 2), an
+// arrowhead at each of their four ends, the letters X and Z at the ends of
+// the horizontal axis and Y and Z at those of the vertical one, and the
+// caption of the pictorial view `kind` at the bottom right: 1 "IZOMETRICAL"
+// and DimetricKind "DIMETRIC" at (W - 100, H - 7); 2 "KAVALE", 3 "KABINE"
+// and ObliqueKind "OBLIQUE" at (W - 70, H - 7); 4 "CENTRAL (" at
+// (W - 200, H - 7) followed by the centre (x, y, z) as NumberText texts;
+// other kinds get no caption.
 void DrawFrame(uint8_t kind, Real x, Real y, Real z);
 
 // The construction of a central projection from the centre (X, Y, Z), over

@@ -75,13 +75,21 @@ TEST_F(OnScreen, EdgesInTableOrder) {
   const int edges[18][2] = {{1, 2}, {2, 3},  {3, 4},  {4, 1},  {5, 6},  {6, 7},  {7, 8},   {8, 5},   {1, 5},
                             {2, 6}, {3, 11}, {4, 12}, {9, 7}, {10, 8}, {9, 10}, {9, 11}, {11, 12}, {10, 12}};
   std::vector<DrawCall> expected;
-  for (const auto& e : edges) expected.push_back(L(10 * e[0], 99 + e[0], 10 * e[1], 99 + e[1]));
+  for (const auto& e : edges) {
+    expected.push_back(L(10 * e[0], 99 + e[0], 10 * e[1], 99 + e[1]));
+    expected.back().weight = LineWeight::Wide;
+  }
   EXPECT_EQ(expected, DrawLog());
+  // What follows them is thin again.
+  Line(1, 2, 3, 4);
+  EXPECT_EQ(L(1, 2, 3, 4), DrawLog()[18]);
 }
 
+// A piece of an edge: wide where it is seen, thin where it is dashed.
 DrawCall Part(int x1, int y1, int x2, int y2, double from, double to, LinePattern pattern) {
   DrawCall c = L(x1, y1, x2, y2);
   c.from = from, c.to = to, c.pattern = pattern;
+  c.weight = pattern == LinePattern::Solid ? LineWeight::Wide : LineWeight::Thin;
   return c;
 }
 
@@ -132,12 +140,13 @@ TEST_F(OnScreen, PiecesEachInTheirStyle) {
     std::vector<DrawCall> expected = c.first;
     for (int k = 3; k <= 18; ++k) {
       const int from = edges[k - 1][0], to = edges[k - 1][1];
-      expected.push_back(L(10 * from, 99 + from, 10 * to, 99 + to));
+      expected.push_back(Part(10 * from, 99 + from, 10 * to, 99 + to, 0, 1, Solid));
     }
     EXPECT_EQ(expected, DrawLog()) << "mode " << int(c.mode);
-    // What is drawn next is solid again.
+    // What is drawn next is solid and thin again.
     Line(0, 0, 5, 0);
     EXPECT_EQ(Solid, DrawLog().back().pattern);
+    EXPECT_EQ(LineWeight::Thin, DrawLog().back().weight);
     CloseGraph();
   }
 }

@@ -25,6 +25,16 @@ void EdgeExtents(PointSet p, Real& dx, Real& dy, Real& dz);
 // solid, whose edge extents are not 0.
 void PrincipalScale(PointSet p, Real& s);
 
+// The smallest screen, `width` x `height` pixels, whose quadrants hold the
+// three principal views at the scale `s` of a solid that spans `dx`, `dy`
+// and `dz` model units along x, y and z (each its largest coordinate less
+// its smallest), each view placed as PlaceXY, PlaceZY and PlaceXZ place it,
+// 30 pixels inside its quadrant, with 30 pixels to spare on its far sides:
+// W div 2 is 30 more than round(s max(dx, dz) + 30), H div 2 30 more than
+// round(s max(dy, dz) + 30), and W and H are even. Pure: it reads no
+// screen. A result past any screen's size comes out as it is.
+void PrincipalScreen(Real dx, Real dy, Real dz, Real s, Real& width, Real& height);
+
 // The scale of a projected view: the smaller of across and down divided by
 // the width and the height of its bounding box (the height's when they
 // tie). The box must have a finite, non-zero width and height.

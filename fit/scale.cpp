@@ -38,6 +38,14 @@ void PrincipalScale(PointSet p, Real& s) {
   if (s4 < s) s = s4;
 }
 
+void PrincipalScreen(Real dx, Real dy, Real dz, Real s, Real& width, Real& height) {
+  // The far end of a view lies at round(extent s + 30) (Place*'s rounding,
+  // halves away from zero); its quadrant ends 30 pixels further.
+  const auto side = [s](Real extent) { return 2.0 * (std::round(extent * s + 30.0) + 30.0) + 1.0; };
+  width = side(dx > dz ? dx : dz);
+  height = side(dy > dz ? dy : dz);
+}
+
 void PictorialScale(PointSet p, Real& s) {
   Real minX = Elem(p, 1, 1), maxX = minX;
   Real minY = Elem(p, 1, 2), maxY = minY;

@@ -93,6 +93,29 @@ class Pictorial : public testing::Test {
   }
 };
 
+TEST(PrincipalScreen, HoldsTheLargerSpanAcrossAndDownWithTheMargins) {
+  const struct {
+    Real dx, dy, dz, s;
+    Real width, height;
+  } cases[] = {
+      // The block at 4 pixels a unit: 320 across and down, W div 2 = 380.
+      {80, 80, 60, 4.0, 761, 761},
+      {80, 80, 60, 1.0, 281, 281},
+      // z the longest: it decides both, across in ZY and down in XZ.
+      {10, 20, 50, 2.0, 321, 321},
+      {100, 10, 5, 0.5, 221, 131},
+      // round(32.5) is 33, halves away from zero as Place* rounds.
+      {1, 1, 1, 2.5, 127, 127},
+      {80, 80, 60, 0.0, 121, 121},
+  };
+  for (const auto& c : cases) {
+    Real w, h;
+    PrincipalScreen(c.dx, c.dy, c.dz, c.s, w, h);
+    EXPECT_EQ(c.width, w) << c.dx << " " << c.dy << " " << c.dz << " at " << c.s;
+    EXPECT_EQ(c.height, h) << c.dx << " " << c.dy << " " << c.dz << " at " << c.s;
+  }
+}
+
 TEST_F(Pictorial, ScaleIsTheSmallerRoomRatio) {
   SetBox(259.0, 50.0);
   Real s;

@@ -10,6 +10,10 @@
 
 #include "matrix/matrix.h"
 
+// The solid as words name it, in a phrase such as "isometric view of the
+// block".
+inline constexpr const char* SolidName = "the block";
+
 inline constexpr int VertexCount = 12;
 inline constexpr int EdgeCount = 18;
 

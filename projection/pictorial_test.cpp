@@ -345,7 +345,11 @@ TEST_F(Pictorial, CentralHiddenPiecesThroughTheProjection) {
   BuildModel(points);
   CentralView(points, 150, 150, 120, Sight{HiddenMode::Dashed, EyeCentral(150, 150, 120)});
   std::vector<DrawCall> expected = show;
-  for (int k : {1, 2, 10}) expected[static_cast<size_t>(k - 1)].pattern = LinePattern::Dashed;
+  for (int k : {1, 2, 10}) {
+    // Dashed and thin, where the visible edges are wide.
+    expected[static_cast<size_t>(k - 1)].pattern = LinePattern::Dashed;
+    expected[static_cast<size_t>(k - 1)].weight = LineWeight::Thin;
+  }
   EXPECT_EQ(expected, DrawLog());
 
   for (HiddenMode mode : {HiddenMode::Dashed, HiddenMode::Hide}) {

@@ -53,13 +53,14 @@ void ViewXY(PointSet p, Real s) { View(p, s, ViewPlane::XY, HiddenMode::Show); }
 void ViewZY(PointSet p, Real s) { View(p, s, ViewPlane::ZY, HiddenMode::Show); }
 void ViewXZ(PointSet p, Real s) { View(p, s, ViewPlane::XZ, HiddenMode::Show); }
 
-void DrawPrincipalViews(PointSet model, HiddenMode mode) {
+void DrawPrincipalViews(PointSet model, HiddenMode mode) { DrawPrincipalViews(model, 0.0, mode); }
+
+void DrawPrincipalViews(PointSet model, Real s, HiddenMode mode) {
   PointSet work;
   AllocMatrix(work, VertexCount, 4);
   if (!work) return;
   CopyMatrix(model, work, VertexCount, 4);
-  Real s;
-  PrincipalScale(work, s);
+  if (s <= 0.0) PrincipalScale(work, s);
   ViewXY(work, s, mode);
   CopyMatrix(model, work, VertexCount, 4);
   ViewZY(work, s, mode);

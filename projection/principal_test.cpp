@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "projection/projection.h"
@@ -54,6 +56,36 @@ TEST_F(PrincipalViews, ShareOneScale) {
   EXPECT_EQ(179, span(0, 9, false));                // 80 * 2.2375
 }
 
+// At a scale of their own the views keep it, whatever the screen: on the
+// smallest screen that holds them at 4 pixels a unit (PrincipalScreen:
+// 761 x 761), 80 units are 320 pixels and every view keeps 30 pixels from
+// its quadrant's edges.
+TEST(PrincipalViewsAtAScale, KeepItAndStayInTheirQuadrants) {
+  HeapReset(DefaultHeapSize);
+  const MemoryScreen screen(761, 761);
+  ASSERT_EQ(grOk, screen.result);
+  PointSet points;
+  AllocMatrix(points, 12, 4);
+  BuildModel(points);
+  DrawPrincipalViews(points, 4.0);
+  const auto& log = DrawLog();
+  ASSERT_EQ(54u, log.size());
+  const int half = 380;  // W div 2 = H div 2
+  for (size_t k = 0; k < log.size(); ++k) {
+    const int view = static_cast<int>(k / 18);
+    const int left = view == 1 ? half + 30 : 30, top = view == 2 ? half + 30 : 30;
+    for (const auto& [x, y] : {std::pair<int, int>{log[k].x1, log[k].y1}, {log[k].x2, log[k].y2}}) {
+      EXPECT_GE(x, left) << "call " << k;
+      EXPECT_LE(x, left + half - 60) << "call " << k;
+      EXPECT_GE(y, top) << "call " << k;
+      EXPECT_LE(y, top + half - 60) << "call " << k;
+    }
+  }
+  EXPECT_EQ(320, std::abs(log[1].x2 - log[1].x1));  // edge 2 runs 80 along x
+  EXPECT_EQ(240, std::abs(log[18].x2 - log[18].x1));  // edge 1 runs 60 along z in ZY
+  FreeMatrix(points, 12, 4);
+}
+
 TEST_F(PrincipalViews, DashOrLeaveOutTheEdgesBehindTheFaceInFront) {
   // ZY: 15 (9-10) and 17 (11-12) lie behind the face x = 0; XZ: 7 (7-8)
   // and 15 behind y = 0; XY: nothing is hidden, every sight line from an
@@ -66,7 +98,11 @@ TEST_F(PrincipalViews, DashOrLeaveOutTheEdgesBehindTheFaceInFront) {
   DrawPrincipalViews(points, HiddenMode::Dashed);
   std::vector<DrawCall> expected = show;
   for (int view = 0; view < 3; ++view)
-    for (int edge : hidden[view]) expected[static_cast<size_t>(view * 18 + edge - 1)].pattern = LinePattern::Dashed;
+    for (int edge : hidden[view]) {
+      // Hidden edges are thin, the visible ones wide.
+      expected[static_cast<size_t>(view * 18 + edge - 1)].pattern = LinePattern::Dashed;
+      expected[static_cast<size_t>(view * 18 + edge - 1)].weight = LineWeight::Thin;
+    }
   EXPECT_EQ(expected, DrawLog());
   ClearDevice();
   DrawPrincipalViews(points, HiddenMode::Hide);

@@ -26,6 +26,11 @@
 // it. `model` is only read.
 void DrawPrincipalViews(PointSet model, HiddenMode mode = HiddenMode::Show);
 
+// The same at the scale `s` (pixels per model unit) instead of the fitted
+// one, as for a picture at true scale on paper; an `s` of 0 or less is the
+// fitted scale. A view larger than its quadrant is drawn all the same.
+void DrawPrincipalViews(PointSet model, Real s, HiddenMode mode = HiddenMode::Show);
+
 // Each view overwrites `p` (the work copy) and draws one quadrant at the
 // scale `s`: XY keeps (x, y), ZY takes (z, y), XZ takes (x, z). Their eyes
 // are EyeXY, EyeZY and EyeXZ.

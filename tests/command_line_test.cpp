@@ -86,6 +86,17 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
       {{"--display", "printer"}, "", 2, "", "projections: invalid display 'printer': window, x11, sdl or terminal\n" + Try},
       {{"--explore", "-o", "a.svg"}, "", 2, "",
        "projections: --explore and --output cannot go together: a picture written to a file takes no keys\n" + Try},
+      {{"--view", "1", "--zoom", "2", "--display", "terminal"}, "", 2, "",
+       "projections: --zoom goes with --output only\n" + Try},
+      {{"--view", "1", "--zoom", "9", "-o", "a.png"}, "", 2, "",
+       "projections: invalid zoom '9': a whole number from 1 to 8\n" + Try},
+      {{"--view", "1", "--scale", "1:2", "-o", "a.png"}, "", 2, "",
+       "projections: --scale goes with SVG and PDF only: a PNG's pixels have no size on paper\n" + Try},
+      {{"--view", "1", "--scale", "20:1", "-o", "a.svg"}, "", 2, "",
+       "projections: --scale 20:1 needs a picture of 3231x3231 mm (12924x12924 units of 0.25 mm), past 8192x8192 "
+       "units: the largest scale that fits is 12:1\n" +
+           Try},
+      {{"--transparent"}, "1\n", 2, "", "projections: --transparent goes with --output only\n" + Try},
       // The centre question and the picture cannot share standard output.
       {{"--view", "central", "-o", "-", "--format", "png"}, "150 150 120\n", 2, "",
        "projections: -o - needs --centre with the central view: without it the centre question writes to standard "

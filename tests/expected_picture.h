@@ -31,9 +31,12 @@ inline DrawCall L(int x1, int y1, int x2, int y2) {
 }
 inline DrawCall T(int x, int y, std::string text) { return DrawCall{DrawCall::TextCall, int16_t(x), int16_t(y), 0, 0, text}; }
 
-// A view given by its screen positions: 18 lines in edge order.
+// A view given by its screen positions: 18 wide lines in edge order.
 inline void AddEdges(std::vector<DrawCall>& calls, const std::vector<std::pair<int16_t, int16_t>>& at) {
-  for (const auto& e : Edges) calls.push_back(L(at[e[0] - 1].first, at[e[0] - 1].second, at[e[1] - 1].first, at[e[1] - 1].second));
+  for (const auto& e : Edges) {
+    calls.push_back(L(at[e[0] - 1].first, at[e[0] - 1].second, at[e[1] - 1].first, at[e[1] - 1].second));
+    calls.back().weight = LineWeight::Wide;
+  }
 }
 
 // The mirrored plane points (u, -v) fitted into the bottom-right quadrant.

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -159,6 +161,103 @@ TEST_F(FileProgram, TheObliquesOf45DegreesAreTheCavalierAndCabinetFiles) {
   }
 }
 
+// --zoom: each pixel of the picture the program would show, as a block;
+// --transparent: its ground let through, so that a corner is clear.
+TEST_F(FileProgram, ZoomsAndLeavesOutTheGround) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* answers;
+    int zoom;
+    bool invert, transparent;
+  } cases[] = {
+      {{"--view", "cavalier", "--zoom", "3"}, "2\n", 3, false, false},
+      {{"--centre", "10,20,30", "--zoom", "2", "--invert", "--transparent"}, "4\n10 20 30\n", 2, true, true},
+      {{"--view", "1", "--transparent"}, "1\n", 1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", dir + "/z.png"});
+    Child s;
+    const int status = Run(s, args, "");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+    Raster r;
+    ASSERT_TRUE(ReadPng(dir + "/z.png", r));
+    ASSERT_EQ(640 * c.zoom, r.width);
+    ASSERT_EQ(480 * c.zoom, r.height);
+    const std::vector<int> plain = Expected(c.answers, 640, 480, c.invert);
+    const int ground = c.invert ? 255 : 0;
+    bool blocks = true;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        const size_t at = static_cast<size_t>(y * r.width + x);
+        const int want = plain[static_cast<size_t>(y / c.zoom * 640 + x / c.zoom)];
+        const bool clear = c.transparent && want == ground;
+        blocks = blocks && r.alpha[at] == (clear ? 0 : 255) && (clear || r.grey[at] == want);
+      }
+    EXPECT_TRUE(blocks);
+    EXPECT_EQ(c.transparent ? 0 : 255, r.alpha[0]);
+  }
+}
+
+// The inked columns of the XY view's quarter, 0 to 92 mm across and down,
+// free of the axes, their arrowheads and the letters.
+std::pair<int, int> InkedColumns(const Raster& r, int pixelsPerMillimetre) {
+  int first = r.width, last = -1;
+  for (int y = 0; y < 92 * pixelsPerMillimetre; ++y)
+    for (int x = 0; x < 92 * pixelsPerMillimetre; ++x)
+      if (r.grey[static_cast<size_t>(y * r.width + x)] < 128) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+// --scale 1:1 prints the block at its size: its 80 units along x are 80 mm
+// in the XY view, whichever renderer draws it, at 10 pixels a millimetre
+// (254 dots an inch). The ink reaches half a wide line (0.25 mm) beyond
+// each end's centre.
+TEST_F(FileProgram, AScaleOnPaperMeasuresTrue) {
+  for (const char* format : {"svg", "pdf"}) {
+    SCOPED_TRACE(format);
+    const std::string file = dir + "/sheet." + format;
+    Child s;
+    const int status = Run(s, {"--view", "isometric", "--invert", "--scale", "1:1", "-o", file}, "");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+    const std::string out = file + ".png", errors = file + ".err";
+    const std::string render =
+        std::string(format) == "svg"
+            ? std::string(RSVG_CONVERT) + " --dpi-x 254 --dpi-y 254 -f png -o '" + out + "' '" + file + "'"
+            : std::string(PDFTOPPM) + " -r 254 -png -gray -singlefile '" + file + "' '" + file + "'";
+    ASSERT_EQ(0, std::system((render + " 2>'" + errors + "'").c_str()));
+    EXPECT_EQ("", Read(errors));
+    Raster r;
+    ASSERT_TRUE(ReadPng(out, r));
+    // 191 mm either way (764 units: the views' 320 and their margins).
+    EXPECT_NEAR(1910, r.width, 1);
+    EXPECT_NEAR(1910, r.height, 1);
+    const auto [first, last] = InkedColumns(r, 10);
+    EXPECT_NEAR(80.0, (last - first + 1) / 10.0 - 0.5, 0.15) << first << " to " << last;
+    if (std::string(format) == "svg") {
+      XmlElement svg;
+      ASSERT_TRUE(ReadXml(file, svg));
+      EXPECT_EQ("191mm", svg.Attribute("width"));
+      EXPECT_EQ("191mm", svg.Attribute("height"));
+      EXPECT_EQ("0 0 764 764", svg.Attribute("viewBox"));
+      ASSERT_EQ(1u, svg.All("desc").size());
+      EXPECT_NE(std::string::npos, svg.All("desc")[0]->text.find("at the scale 1:1")) << svg.All("desc")[0]->text;
+    } else {
+      const std::string bytes = Read(file);
+      EXPECT_NE(std::string::npos, bytes.find("/ViewerPreferences << /PrintScaling /None >>"));
+      ASSERT_EQ(0, std::system((std::string(PDFINFO) + " '" + file + "' >'" + file + ".info'").c_str()));
+      const std::string info = Read(file + ".info");
+      // 191 mm is 191 / 25.4 x 72 = 541.417 points.
+      EXPECT_NE(std::string::npos, info.find("Page size:       541.417 x 541.417 pts")) << info;
+      EXPECT_NE(std::string::npos, info.find("at the scale 1:1")) << info;
+    }
+  }
+}
+
 // From a centre level with the solid the file holds the plain central
 // picture, and standard error says once why the construction is missing.
 TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
@@ -186,6 +285,66 @@ TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
   EXPECT_NE(std::string::npos, svg.find("stroke-dasharray=\"2 2\" stroke-linecap=\"butt\">\n<path d=\"M374.5 406.5L416.5 336.5\"/>"))
       << svg;
   EXPECT_NE(std::string::npos, svg.find("<circle cx=\"416.5\" cy=\"336.5\" r=\"3\""));
+}
+
+// The edges the block hides, dashed, are thin; the visible ones wide.
+TEST_F(FileProgram, HiddenEdgesAreDashedAndThin) {
+  const std::string file = dir + "/hidden.svg";
+  Child s;
+  const int status = Run(s, {"--view", "isometric", "--hidden", "dashed", "-o", file}, "");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+  XmlElement svg;
+  ASSERT_TRUE(ReadXml(file, svg));
+  int dashed = 0, wide = 0;
+  for (const XmlElement* g : svg.All("g")) {
+    if (g->Attribute("stroke-dasharray").empty()) continue;
+    EXPECT_EQ("6 3", g->Attribute("stroke-dasharray"));
+    EXPECT_EQ("1", g->Attribute("stroke-width"));
+    dashed += static_cast<int>(g->children.size());
+  }
+  for (const XmlElement* path : svg.All("path"))
+    if (path->Attribute("stroke-width") == "2" && path->Attribute("stroke-dasharray").empty()) ++wide;
+  EXPECT_GT(dashed, 0);
+  EXPECT_EQ(1, wide);  // one path of every visible edge
+}
+
+// The files name the picture for whoever cannot see it.
+TEST_F(FileProgram, NamesTheViewInTheFile) {
+  const struct {
+    std::vector<std::string> args;
+    const char* name;
+  } cases[] = {
+      {{"--view", "isometric"}, "isometric view of the block"},
+      {{"--view", "cabinet"}, "cabinet view of the block"},
+      {{"--centre", "150,150,120"}, "central view of the block from (150, 150, 120)"},
+      {{"--centre", "-7.5,0,1e3"}, "central view of the block from (-7.5, 0, 1000)"},
+      {{"--view", "dimetric"}, "dimetric view of the block"},
+      {{"--oblique", "30,0.5"}, "oblique view of the block at 30 degrees, ratio 0.5"},
+      {{"--oblique", "45,1"}, "cavalier view of the block"},
+      {{"--centre", "30,50,100", "--construction"}, "central view of the block from (30, 50, 100)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* format : {"svg", "pdf"}) {
+      const std::string file = dir + "/named." + format;
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"-o", file});
+      Child s;
+      const int status = Run(s, args, "");
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.err;
+      if (std::string(format) == "svg") {
+        XmlElement svg;
+        ASSERT_TRUE(ReadXml(file, svg));
+        ASSERT_EQ(1u, svg.All("title").size());
+        EXPECT_EQ(c.name, svg.All("title")[0]->text);
+        ASSERT_EQ(1u, svg.All("desc").size());
+        EXPECT_NE(std::string::npos, svg.All("desc")[0]->text.find("principal views")) << svg.All("desc")[0]->text;
+      } else {
+        ASSERT_EQ(0, std::system((std::string(PDFINFO) + " '" + file + "' >'" + file + ".info'").c_str()));
+        EXPECT_NE(std::string::npos, Read(file + ".info").find(std::string("Title:           ") + c.name + "\n"));
+      }
+    }
+  }
 }
 
 TEST_F(FileProgram, WritesThePictureOnStandardOutput) {

@@ -215,8 +215,11 @@ check_package() {
   # works it out.
   local depends library path owner
   depends=$(field Depends)
+  # (ldd names the dynamic loader by its path alone: the C++ runtime linked
+  # into the program calls it directly.)
   for library in $(readelf -dW "$build/projections" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldd "$build/projections" | awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }')
+    path=$(ldd "$build/projections" | awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }
+                                                              $1 ~ /^\// && substr($1, length($1) - length(lib)) == "/" lib { print $1 }')
     [ -n "$path" ] || fail "$library is not found on this machine"
     owner=$(owning_package "$path")
     [[ ", $depends," == *", $owner,"* || ", $depends," == *", $owner ("* ]] ||

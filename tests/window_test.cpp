@@ -481,4 +481,46 @@ TEST_F(WindowRun, ExploringARefusedMoveIsSaidInTheTitle) {
   EXPECT_EQ(0, AwaitExit());
 }
 
+// On a screen twice as dense, each move's picture shows at twice its size,
+// the picture before it gone everywhere, whichever way the moves go.
+class WindowExploringTwiceAsDense : public WindowRun {
+ protected:
+  void SetUp() override {
+    dpi_ = 192;
+    screenWidth_ = 2600;
+    screenHeight_ = 2000;
+    WindowRun::SetUp();
+  }
+};
+
+TEST_F(WindowExploringTwiceAsDense, EachKeysPictureShowsAtTheWindowsScale) {
+  LaunchWithPipe("", false, {"SDL_VIDEO_X11_XRANDR=0"}, {"--explore", "--centre", "150,150,120"});
+  const Window w = screen_.FindWindow("projections: central (150, 150, 120)", 10000);
+  ASSERT_NE(0u, w);
+  int width = 0, height = 0;
+  ASSERT_TRUE(screen_.Size(w, width, height));
+  ASSERT_EQ(1280, width);
+  const struct {
+    const char* key;
+    const char* title;
+    const char* answers;
+  } steps[] = {
+      {"Right", "projections: central (160, 150, 120)", "4\n160 150 120\n"},
+      {"Right", "projections: central (170, 150, 120)", "4\n170 150 120\n"},
+      {"Left", "projections: central (160, 150, 120)", "4\n160 150 120\n"},
+      {"Down", "projections: central (160, 140, 120)", "4\n160 140 120\n"},
+      {"2", "projections: cavalier", "2\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.title);
+    ASSERT_TRUE(screen_.Type(w, step.key));
+    EXPECT_EQ(step.title, AwaitTitle(screen_, w, step.title));
+    const Picture expected = Enlarged(MemoryPicture(step.answers), 2, 1280, 960);
+    const Picture shown = screen_.GrabWhenShowing(w, expected, 5000);
+    EXPECT_EQ(0, Compare(expected, shown).count) << Compare(expected, shown).Describe();
+  }
+  ASSERT_TRUE(screen_.Type(w, "q"));
+  EXPECT_EQ(0, AwaitExit());
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ if command -v flock >/dev/null 2>&1; then
   exec 9>"${TMPDIR:-/tmp}/projections-install-deps-$(id -u).lock"
   flock 9
 fi
-packages="build-essential cmake pkg-config scdoc man-db libsdl2-dev libx11-dev libxcb1-dev libpng-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux librsvg2-bin poppler-utils $*"
+packages="build-essential cmake pkg-config scdoc man-db libsdl2-dev libx11-dev libxcb1-dev libpng-dev libxml2-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick tmux librsvg2-bin poppler-utils $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

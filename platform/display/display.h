@@ -24,18 +24,40 @@
 #include "platform/display/picture_size.h"
 #include "platform/terminal/keys.h"
 
-// One byte a pixel, row after row: 0 background, 1 drawing colour.
+// The picture's pixels, row after row, each 0 (background) or 1 (drawing
+// colour), in the form that the driver asks for when it starts:
+//   Bytes     one byte a pixel (a window, the terminal, the page);
+//   Bits      one bit a pixel, each row starting on a byte of its own, the
+//             leftmost pixel in the top bit: the rows of a 1-bit PNG, at
+//             an eighth of the memory;
+//   NoPixels  none at all, for a display that shows only the record of
+//             draw calls (SVG, PDF): the screen has its size, and drawing
+//             only records.
 struct Framebuffer {
+  enum class Form : uint8_t { Bytes, Bits, NoPixels };
   int width = 0;
   int height = 0;
+  Form form = Form::Bytes;
   std::vector<uint8_t> pixels;
 
-  void Resize(int w, int h) {
+  void Resize(int w, int h, Form f = Form::Bytes) {
     width = w;
     height = h;
-    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    form = f;
+    pixels.assign(RowBytes() * static_cast<size_t>(h), 0);
   }
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  // The bytes of one row: 0 for NoPixels.
+  size_t RowBytes() const {
+    const auto w = static_cast<size_t>(width);
+    return form == Form::Bytes ? w : form == Form::Bits ? (w + 7) / 8 : 0;
+  }
+  // The pixel at (x, y), on the screen; 0 in the form NoPixels.
+  uint8_t At(int x, int y) const {
+    const size_t row = static_cast<size_t>(y) * RowBytes();
+    if (form == Form::Bytes) return pixels[row + static_cast<size_t>(x)];
+    if (form == Form::Bits) return (pixels[row + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1;
+    return 0;
+  }
 };
 
 // How a line is drawn along its pixels: continuous; dashed, 6 pixels on and
@@ -65,13 +87,18 @@ struct DrawCall {
 };
 
 // A finished picture: its pixels and the calls that drew them, in order,
-// and what it shows in words, for a display that names its picture (a
-// window's title; empty: the display's own name). All of it belongs to the
-// graphics layer and lives while graphics run.
+// and what it shows in words: `title` for a display that names its picture
+// (a window's title; empty: the display's own name), `name` and
+// `description` for one that describes it to whoever cannot see it (a
+// file's title, such as "isometric view of the block", and a sentence or
+// two; empty: none). All of it belongs to the graphics layer and lives
+// while graphics run.
 struct Drawing {
   const Framebuffer* pixels = nullptr;
   const std::vector<DrawCall>* calls = nullptr;
   std::string title;
+  std::string name;
+  std::string description;
 };
 
 // How a wait ended: keys (in `keys`, codes of platform/terminal/keys.h:
@@ -114,6 +141,13 @@ struct ScreenRequest {
   bool invert = false;     // dark lines on a light ground
   std::string outputPath;  // where a file driver writes the picture
   std::string outputFormat;  // and in which format: "png", "svg", "pdf"
+  // A file's picture drawn `zoom` times larger (1 to 8): each pixel a
+  // zoom x zoom block, each coordinate and width times zoom.
+  int zoom = 1;
+  bool transparent = false;  // a file without its ground: only the lines
+  // A file whose size on paper is known: so many units of the picture a
+  // millimetre (0: a size in pixels only).
+  int unitsPerMillimetre = 0;
 };
 
 // Why a driver did not start, and its own words for it, fit to show the
@@ -141,8 +175,8 @@ struct DisplayDriver {
   // at all (a window system named, standard output a terminal); detection
   // starts only the drivers that are present.
   bool (*Present)();
-  // Sizes the framebuffer and returns the screen; or returns null and says
-  // why in `failure`.
+  // Sizes the framebuffer, in the form of pixels the driver reads, and
+  // returns the screen; or returns null and says why in `failure`.
   std::unique_ptr<DisplayScreen> (*Start)(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure);
 };
 

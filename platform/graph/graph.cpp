@@ -28,6 +28,7 @@ struct Graph {
   std::unique_ptr<DisplayScreen> screen;
   bool shown = false;  // the finished picture has gone to the screen
   std::string title;
+  std::string name, description;  // SetPictureWords
   std::vector<std::string> alerts;  // for the picture not yet shown
   int16_t result = grOk;
   int16_t failureCode = grOk;  // the code that `failureWords` explain
@@ -209,6 +210,11 @@ void ClearDevice() {
 
 void SetPictureTitle(std::string title) { graph.title = std::move(title); }
 
+void SetPictureWords(std::string name, std::string description) {
+  graph.name = std::move(name);
+  graph.description = std::move(description);
+}
+
 void GraphAlert(const std::string& words) {
   if (!graph.screen) return;
   // Showing a picture puts its own title back: an alert about a picture
@@ -223,6 +229,8 @@ void CloseGraph() {
   graph.screen.reset();
   graph.shown = false;
   graph.title.clear();
+  graph.name.clear();
+  graph.description.clear();
   graph.alerts.clear();
   Canvas& canvas = TheCanvas();
   canvas.fb.Resize(0, 0);
@@ -237,7 +245,7 @@ bool GraphWait(WaitResult& result) {
   if (!graph.screen) return false;
   if (!graph.shown) {
     const Canvas& canvas = TheCanvas();
-    graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title});
+    graph.screen->Show(Drawing{&canvas.fb, &canvas.log, graph.title, graph.name, graph.description});
     graph.shown = true;
     for (const std::string& words : graph.alerts) graph.screen->Alert(words);
     graph.alerts.clear();

@@ -5,10 +5,12 @@
 // pixel is background (0, black) or the drawing colour (1, white: the
 // mode's largest colour). Drawing overwrites; nothing is ever erased.
 //
-// Drawing goes into a framebuffer. A display driver shows it: a window, the
-// terminal, a file, a web page's canvas; see platform/display/display.h.
-// The finished picture reaches the screen before the program waits for a
-// key (see ReadKey in platform/readkey).
+// Drawing goes into a framebuffer, in the form of pixels that the display
+// driver reads (a byte or a bit a pixel, or none for a file drawn from the
+// record of calls alone), and into the record of draw calls. A display
+// driver shows them: a window, the terminal, a file, a web page's canvas;
+// see platform/display/display.h. The finished picture reaches the screen
+// before the program waits for a key (see ReadKey in platform/readkey).
 #pragma once
 
 #include <cstdint>
@@ -136,6 +138,13 @@ void ClearDevice();
 // window's title); empty, the default, leaves the display's own name. Kept
 // until changed.
 void SetPictureTitle(std::string title);
+
+// What the picture shows, in words, for a display that describes its
+// picture to whoever cannot see it (a file's title and description):
+// `name` a phrase such as "isometric view of the block", `description` a
+// sentence or two. Empty, the default, describes nothing. Kept until
+// changed, or until graphics end.
+void SetPictureWords(std::string name, std::string description);
 
 // Tells the user through the display that a request was not done, and why
 // (a terminal's bell, a window's title), without changing the picture.

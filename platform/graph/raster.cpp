@@ -15,6 +15,24 @@ void Plot(int x, int y) {
     canvas.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.fb.width) + static_cast<size_t>(x)] = 1;
 }
 
+// A pixel of packed bits, kept out of the way of the bytes' Plot.
+[[gnu::noinline]] void PlotBit(int x, int y) {
+  Framebuffer& fb = canvas.fb;
+  if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
+  uint8_t& byte = fb.pixels[static_cast<size_t>(y) * fb.RowBytes() + static_cast<size_t>(x) / 8];
+  byte = static_cast<uint8_t>(byte | (0x80 >> (x % 8)));
+}
+
+// A pixel in either form; `bits` is the framebuffer's form, read once by
+// the caller, as the pixels' stores could change it for all the compiler
+// knows.
+void Dot(bool bits, int x, int y) {
+  if (bits)
+    PlotBit(x, y);
+  else
+    Plot(x, y);
+}
+
 }  // namespace
 
 Canvas& TheCanvas() { return canvas; }
@@ -28,6 +46,8 @@ void SetLineStyle(LinePattern pattern, LineWeight weight) {
 
 void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to) {
   canvas.log.push_back(DrawCall{DrawCall::LineCall, x1, y1, x2, y2, {}, from, to, canvas.pattern, canvas.weight});
+  if (canvas.fb.form == Framebuffer::Form::NoPixels) return;
+  const bool bits = canvas.fb.form == Framebuffer::Form::Bits;
   // Step t = 0..major along the major axis; the minor coordinate at step t
   // is round(t * minor / major), halves rounded towards the far end:
   // floor((2 t minor + major) / (2 major)). Only the steps whose major
@@ -59,7 +79,7 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
   if (t1 > partLast) t1 = partLast;
   if (t0 > t1) return;
   if (major == 0) {
-    Plot(x1, y1);
+    Dot(bits, x1, y1);
     return;
   }
   const int64_t den = 2 * major;
@@ -71,7 +91,8 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
   const int64_t qLast = (2 * t1 * minor + major) / den;
   const int64_t limitB = (xMajor ? canvas.fb.height : canvas.fb.width) - 1;
   const int64_t bFirst = b0 + sb * q, bLast = b0 + sb * qLast;
-  if (bFirst >= 0 && bFirst <= limitB && bLast >= 0 && bLast <= limitB) {
+  // Packed bits take the checked loop below.
+  if (!bits && bFirst >= 0 && bFirst <= limitB && bLast >= 0 && bLast <= limitB) {
     const ptrdiff_t width = canvas.fb.width;
     const ptrdiff_t strideA = xMajor ? sa : sa * width, strideB = xMajor ? sb * width : sb;
     const int64_t aFirst = a0 + sa * t0;
@@ -112,9 +133,9 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
     const int b = b0 + sb * static_cast<int>(q);
     if (drawn(t)) {
       if (xMajor)
-        Plot(a, b);
+        Dot(bits, a, b);
       else
-        Plot(b, a);
+        Dot(bits, b, a);
     }
     r += 2 * minor;
     if (r >= den) {
@@ -126,15 +147,17 @@ void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   canvas.log.push_back(DrawCall{DrawCall::CircleCall, x, y, 0, 0, {}, 0.0, 1.0, LinePattern::Solid, canvas.weight, radius});
+  if (canvas.fb.form == Framebuffer::Form::NoPixels) return;
+  const bool bits = canvas.fb.form == Framebuffer::Form::Bits;
   // One octant, from the top (a = 0, b = radius) until a passes b; d is
   // the midpoint test of the next column, a^2 + b^2 - b - radius^2 + 1
   // kept in integers: below 0 keeps b.
-  const auto eight = [x, y](int a, int b) {
-    Plot(x + a, y - b), Plot(x - a, y - b), Plot(x + a, y + b), Plot(x - a, y + b);
-    Plot(x + b, y - a), Plot(x - b, y - a), Plot(x + b, y + a), Plot(x - b, y + a);
+  const auto eight = [bits, x, y](int a, int b) {
+    Dot(bits, x + a, y - b), Dot(bits, x - a, y - b), Dot(bits, x + a, y + b), Dot(bits, x - a, y + b);
+    Dot(bits, x + b, y - a), Dot(bits, x - b, y - a), Dot(bits, x + b, y + a), Dot(bits, x - b, y + a);
   };
   int64_t a = 0, b = radius, d = 1 - int64_t{radius};
-  if (radius == 0) Plot(x, y);
+  if (radius == 0) Dot(bits, x, y);
   while (radius > 0 && a <= b) {
     eight(static_cast<int>(a), static_cast<int>(b));
     if (d < 0) {
@@ -149,12 +172,14 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   canvas.log.push_back(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
+  if (canvas.fb.form == Framebuffer::Form::NoPixels) return;
+  const bool bits = canvas.fb.form == Framebuffer::Form::Bits;
   int left = x;
   for (char c : text) {
     const uint8_t* rows = GlyphRows(static_cast<unsigned char>(c));
     for (int row = 0; row < 8; ++row)
       for (int col = 0; col < 8; ++col)
-        if (rows[row] & (0x80 >> col)) Plot(left + col, y + row);
+        if (rows[row] & (0x80 >> col)) Dot(bits, left + col, y + row);
     left += 8;
   }
 }

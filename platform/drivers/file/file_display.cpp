@@ -19,6 +19,8 @@ bool FormatOf(const std::string& name, Format& format) {
   return true;
 }
 
+constexpr int MostZoom = 8;
+
 class FileScreen final : public DisplayScreen {
  public:
   FileScreen(const ScreenRequest& request, Format format) : request_(request), format_(format) {}
@@ -27,13 +29,13 @@ class FileScreen final : public DisplayScreen {
     std::string bytes, why;
     switch (format_) {
       case Format::Png:
-        if (!EncodePng(*picture.pixels, request_.invert, bytes, why)) {
+        if (!EncodePng(*picture.pixels, request_, bytes, why)) {
           result_ = EndResult(WaitEnd::Failed, "cannot write " + Name() + ": " + why);
           return;
         }
         break;
-      case Format::Svg: bytes = EncodeSvg(picture, request_.invert); break;
-      case Format::Pdf: bytes = EncodePdf(picture, request_.invert); break;
+      case Format::Svg: bytes = EncodeSvg(picture, request_); break;
+      case Format::Pdf: bytes = EncodePdf(picture, request_); break;
     }
     const std::string failure = SavePicture(request_.outputPath, bytes);
     result_ = failure.empty() ? EndResult(WaitEnd::Done) : EndResult(WaitEnd::Failed, failure);
@@ -73,12 +75,26 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
     failure = StartFailure{StartFailure::Failed, "a picture of " + size + " is larger than 16-bit coordinates reach"};
     return nullptr;
   }
+  if (request.zoom < 1 || request.zoom > MostZoom ||
+      static_cast<long long>(request.width) * request.zoom > LargestScreenSide ||
+      static_cast<long long>(request.height) * request.zoom > LargestScreenSide) {
+    failure = StartFailure{StartFailure::Failed, "a picture of " + size + " cannot be zoomed " +
+                                                     std::to_string(request.zoom) + " times"};
+    return nullptr;
+  }
+  if (request.unitsPerMillimetre > 0 && format == Format::Png) {
+    failure = StartFailure{StartFailure::Failed, "a PNG has no size on paper"};
+    return nullptr;
+  }
   std::string why;
   if (format == Format::Png && !PngAvailable(why)) {
     failure = StartFailure{StartFailure::Failed, why};
     return nullptr;
   }
-  fb.Resize(request.width, request.height);
+  // A PNG is made from one bit a pixel; SVG and PDF from the record of
+  // calls alone, with no pixels at all.
+  fb.Resize(request.width, request.height,
+            format == Format::Png ? Framebuffer::Form::Bits : Framebuffer::Form::NoPixels);
   return std::make_unique<FileScreen>(request, format);
 }
 

@@ -29,8 +29,18 @@ DrawCall Round(int x, int y, int radius, LineWeight weight = LineWeight::Thin) {
 class Vector : public testing::Test {
  protected:
   void SetUp() override { fb.Resize(171, 161); }
-  std::string Svg(bool invert = false) { return EncodeSvg(Drawing{&fb, &calls, ""}, invert); }
-  std::string Pdf(bool invert = false) { return EncodePdf(Drawing{&fb, &calls, ""}, invert); }
+  std::string Svg(bool invert = false, int zoom = 1) {
+    return EncodeSvg(Drawing{&fb, &calls, "", "", ""}, Asked(invert, zoom));
+  }
+  std::string Pdf(bool invert = false, int zoom = 1) {
+    return EncodePdf(Drawing{&fb, &calls, "", "", ""}, Asked(invert, zoom));
+  }
+  static ScreenRequest Asked(bool invert, int zoom) {
+    ScreenRequest request;
+    request.invert = invert;
+    request.zoom = zoom;
+    return request;
+  }
   Framebuffer fb;
   std::vector<DrawCall> calls;
 };
@@ -71,6 +81,17 @@ TEST_F(Vector, ACircleGoesThroughItsPixelCentres) {
                                         "h\nS\n"))
       << pdf;
   EXPECT_NE(std::string::npos, pdf.find("0 G 2 w\n110.5 60.5 m\n110.5 66.023 106.023 70.5 100.5 70.5 c\n")) << pdf;
+}
+
+TEST_F(Vector, AZoomedCircleHasItsCentreRadiusAndWidthTimesTheZoom) {
+  calls = {Round(40, 50, 3)};
+  // (40.5, 50.5) x 3, radius 9, width 3; in PDF the control points
+  // 0.5523 x 9 = 4.971 along the tangents.
+  EXPECT_NE(std::string::npos, Svg(false, 3).find("<circle cx=\"121.5\" cy=\"151.5\" r=\"9\" fill=\"none\" "
+                                                  "stroke=\"#fff\" stroke-width=\"3\"/>\n"))
+      << Svg(false, 3);
+  EXPECT_NE(std::string::npos, Pdf(false, 3).find("1 G 3 w\n130.5 151.5 m\n130.5 156.471 126.471 160.5 121.5 160.5 c\n"))
+      << Pdf(false, 3);
 }
 
 TEST_F(Vector, ACircleOfRadiusZeroIsItsPixel) {

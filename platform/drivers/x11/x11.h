@@ -5,6 +5,9 @@
 // The picture is painted once into a server-side pixmap of the window's
 // size that is the window's background, so the window appears with the
 // finished picture and the server redraws every exposed part by itself.
+// It goes to the server as a 1-bit image (x11_bitmap.h) that the server
+// paints in the window's two colours: the same pixels on every server and
+// at any depth, 38,400 bytes for a 640 x 480 picture.
 // The window is the picture's size times a whole scale chosen from the
 // screen's density, cut down to the usable part of a smaller screen, and
 // keeps the picture in proportion when resized (platform/display/paint.h).

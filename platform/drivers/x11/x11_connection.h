@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/display/display.h"
+#include "platform/drivers/x11/x11_bitmap.h"
 #include "platform/drivers/x11/xcb_library.h"
 
 using XClock = std::chrono::steady_clock;
@@ -17,13 +18,13 @@ struct X11Link {
   xcb_connection_t* c = nullptr;
   const xcb_setup_t* setup = nullptr;
   const xcb_screen_t* screen = nullptr;
-  int bitsPerPixel = 0;  // of the screen's depth in images
-  int scanlinePad = 0;   // bits a row of an image is padded to
+  BitmapLayout bitmap;   // how the server stores a 1-bit image
   std::string named;     // "DISPLAY=:0", for the messages
 };
 
 // Loads the library, connects and checks the screen: one that is there,
-// with a depth that this program can draw on. False, with the reason in
+// with a layout of 1-bit images that the protocol defines (the window's
+// picture is one, so a screen of any depth will do). False, with the reason in
 // `failure`, when any of it fails; the connection is then closed.
 bool ConnectX11(X11Link& link, StartFailure& failure);
 

@@ -13,6 +13,7 @@
 #include "platform/display/window_size.h"
 #include "platform/display/window_system.h"
 #include "platform/drivers/x11/x11.h"
+#include "platform/drivers/x11/x11_bitmap.h"
 #include "platform/drivers/x11/x11_connection.h"
 #include "platform/drivers/x11/x11_keys.h"
 #include "platform/terminal/environment.h"
@@ -23,9 +24,9 @@
 namespace {
 
 constexpr char Name[] = "projections";
-// The picture goes to the server a band of rows at a time, so that the
-// window's pixels are never all held here at once.
-constexpr size_t BandBytes = 64 * 1024;
+// The picture goes to the server a band of rows at a time, so that its
+// bits are never all held here at once.
+constexpr size_t BandBytes = 16 * 1024;
 constexpr size_t PutImageHeaderBytes = 24;
 
 enum Atom { WmProtocols, WmDeleteWindow, NetWmName, Utf8String, NetWorkarea, AtomCount };
@@ -36,8 +37,9 @@ constexpr const char* AtomNames[AtomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW"
 // large window's pixmap refuses them, and the window then shows its ground
 // colour instead of ending the program.
 bool IsPaintingRequest(uint8_t major) {
-  return major == XCB_CREATE_PIXMAP || major == XCB_PUT_IMAGE || major == XCB_CHANGE_WINDOW_ATTRIBUTES ||
-         major == XCB_CLEAR_AREA || major == XCB_FREE_PIXMAP;
+  return major == XCB_CREATE_PIXMAP || major == XCB_COPY_AREA || major == XCB_POLY_FILL_RECTANGLE ||
+         major == XCB_PUT_IMAGE || major == XCB_CHANGE_WINDOW_ATTRIBUTES || major == XCB_CLEAR_AREA ||
+         major == XCB_FREE_PIXMAP;
 }
 
 // The window system is gone, or has taken the window away: there is no
@@ -50,9 +52,10 @@ bool IsPaintingRequest(uint8_t major) {
 
 struct Window {
   xcb_window_t id = 0;
-  xcb_gcontext_t gc = 0;
+  xcb_gcontext_t gc = 0;        // the drawing colour on the ground: a 1-bit image's set and clear bits
+  xcb_gcontext_t groundGc = 0;  // the ground alone, for the room around the picture
   xcb_atom_t atoms[AtomCount] = {};
-  PixelFormat format;
+  uint32_t ink = 0, ground = 0;  // the screen's pixel values of the two colours
   int width = 0, height = 0;
 };
 
@@ -62,7 +65,7 @@ class X11Screen final : public DisplayScreen {
       : link_(link), x_(*link.x), window_(window), width_(window.width), height_(window.height),
         keyboardRequest_(keyboardRequest) {}
 
-  // The server frees the window and its pixmap with the connection.
+  // The server frees the window and its pixmaps with the connection.
   ~X11Screen() override { x_.disconnect(link_.c); }
 
   void Show(const Drawing& picture) override {
@@ -107,7 +110,7 @@ class X11Screen final : public DisplayScreen {
       // The keys of one batch: every event that has come by now.
       if (TakeEvents(result) || !result.keys.empty()) return result;
       if (mapped_ && (width_ != window_.width || height_ != window_.height)) {
-        Paint();
+        PaintWhole();
         x_.flush(link_.c);
       }
       const int input = inputEnded_ ? -1 : InputDescriptor();
@@ -140,6 +143,8 @@ class X11Screen final : public DisplayScreen {
       case 0: {
         const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
         if (!IsPaintingRequest(error.major_code)) EndWith(XErrorWords(error));
+        // Whatever the window shows now, the next picture is painted whole.
+        for (Buffer& b : buffers_) b = Buffer{};
         return false;
       }
       case XCB_KEY_PRESS: {
@@ -213,38 +218,127 @@ class X11Screen final : public DisplayScreen {
     std::free(reply);
   }
 
-  size_t RowBytes(int width) const {
-    const size_t pad = static_cast<size_t>(link_.scanlinePad);
-    const size_t bits = static_cast<size_t>(width) * static_cast<size_t>(link_.bitsPerPixel);
-    return (bits + pad - 1) / pad * pad / 8;
+  // A pixmap of the window's size that holds a picture, and the calls that
+  // drew it when they are known.
+  struct Buffer {
+    xcb_pixmap_t id = 0;
+    bool known = false;
+    std::vector<DrawCall> calls;
+  };
+
+  // Whether the pictures in the buffers can be brought up to `picture` by
+  // painting what changed: the window has the size they were made for,
+  // the picture its size and its calls, and it is enlarged, not shrunk.
+  bool CanChange(const Drawing& picture) const {
+    const Framebuffer& fb = *picture.pixels;
+    return buffers_[front_].id != 0 && buffers_[front_].known && picture.calls && window_.width == width_ &&
+           window_.height == height_ &&
+           fb.width == paintedWidth_ && fb.height == paintedHeight_ &&
+           PlacePicture(width_, height_, fb.width, fb.height).width >= fb.width;
   }
 
-  // Paints the picture at the window's present size into a new pixmap and
-  // makes it the window's background.
+  // Shows the picture: painted whole the first time and whenever the
+  // window's size changes; exploring's redraws send only what changed.
+  // Drawing into a window's background has no defined effect on the
+  // window, so a change goes into a second pixmap, which then becomes the
+  // background, the two taking turns: the second is first brought up to
+  // the picture on the screen from the first, on the server, then given
+  // the change.
   void Paint() {
+    if (!picture_.pixels) return;
+    if (!CanChange(picture_)) {
+      PaintWhole();
+      return;
+    }
+    const std::vector<DrawCall>& calls = *picture_.calls;
+    Buffer& front = buffers_[front_];
+    Buffer& back = buffers_[1 - front_];
+    const PictureRect change = ChangedByCalls(front.calls, calls, paintedWidth_, paintedHeight_);
+    if (change.width == 0) return;  // the same picture
+    xcb_connection_t* c = link_.c;
+    // The second pixmap lags behind the first where their pictures differ;
+    // a new one, everywhere.
+    const bool fresh = back.id == 0;
+    if (fresh) {
+      back.id = x_.generate_id(c);
+      x_.create_pixmap(c, link_.screen->root_depth, back.id, window_.id, static_cast<uint16_t>(width_),
+                       static_cast<uint16_t>(height_));
+    }
+    const PictureRect lag = fresh ? PictureRect{0, 0, width_, height_}
+                                  : WindowArea(ChangedByCalls(back.calls, front.calls, paintedWidth_, paintedHeight_));
+    if (lag.width > 0)
+      x_.copy_area(c, front.id, back.id, window_.gc, static_cast<int16_t>(lag.x), static_cast<int16_t>(lag.y),
+                   static_cast<int16_t>(lag.x), static_cast<int16_t>(lag.y), static_cast<uint16_t>(lag.width),
+                   static_cast<uint16_t>(lag.height));
+    const PictureRect area = WindowArea(change);
+    PutPicture(back.id, area);
+    back.calls = calls;
+    back.known = true;
+    x_.change_window_attributes(c, window_.id, XCB_CW_BACK_PIXMAP, &back.id);
+    if (mapped_)
+      x_.clear_area(c, 0, window_.id, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
+                    static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height));
+    front_ = 1 - front_;
+  }
+
+  // The window pixels that show a rectangle of picture pixels, at the
+  // whole scale of an enlarged picture.
+  PictureRect WindowArea(const PictureRect& r) const {
+    const PictureRect place = PlacePicture(width_, height_, paintedWidth_, paintedHeight_);
+    const int scale = place.width / paintedWidth_;
+    return PictureRect{place.x + r.x * scale, place.y + r.y * scale, r.width * scale, r.height * scale};
+  }
+
+  // The picture at the window's present size in a new pixmap, on the
+  // ground where it leaves room, made the window's background.
+  void PaintWhole() {
+    xcb_connection_t* c = link_.c;
+    for (Buffer& b : buffers_) {
+      if (b.id) x_.free_pixmap(c, b.id);  // the window keeps its background for as long as it needs it
+      b = Buffer{};
+    }
+    front_ = 0;
     window_.width = width_;
     window_.height = height_;
     if (!picture_.pixels || width_ <= 0 || height_ <= 0) return;
-    const size_t stride = RowBytes(width_);
-    const size_t largest = static_cast<size_t>(link_.setup->maximum_request_length) * 4 - PutImageHeaderBytes;
-    if (stride > largest) return;  // a row wider than one request can carry: the ground colour shows
-    const int rows = static_cast<int>(std::clamp<size_t>(std::min(BandBytes, largest) / stride, 1, static_cast<size_t>(height_)));
-    band_.resize(static_cast<size_t>(rows) * stride);
-    xcb_connection_t* c = link_.c;
-    const xcb_pixmap_t pixmap = x_.generate_id(c);
-    const uint8_t depth = link_.screen->root_depth;
+    const Framebuffer& fb = *picture_.pixels;
+    paintedWidth_ = fb.width;
+    paintedHeight_ = fb.height;
+    Buffer& b = buffers_[0];
+    b.id = x_.generate_id(c);
     const auto w = static_cast<uint16_t>(width_), h = static_cast<uint16_t>(height_);
-    x_.create_pixmap(c, depth, pixmap, window_.id, w, h);
-    for (int y = 0; y < height_; y += rows) {
-      const int n = std::min(rows, height_ - y);
-      PaintWindowRows(*picture_.pixels, width_, height_, window_.format, y, n, band_.data(), stride);
-      x_.put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, window_.gc, w, static_cast<uint16_t>(n), 0,
-                   static_cast<int16_t>(y), 0, depth, static_cast<uint32_t>(static_cast<size_t>(n) * stride), band_.data());
+    x_.create_pixmap(c, link_.screen->root_depth, b.id, window_.id, w, h);
+    const PictureRect place = PlacePicture(width_, height_, fb.width, fb.height);
+    if (place.width < width_ || place.height < height_) {
+      const xcb_rectangle_t all = {0, 0, w, h};
+      x_.poly_fill_rectangle(c, b.id, window_.groundGc, 1, &all);
     }
-    x_.change_window_attributes(c, window_.id, XCB_CW_BACK_PIXMAP, &pixmap);
+    PutPicture(b.id, place);
+    b.known = picture_.calls != nullptr;
+    if (b.known) b.calls = *picture_.calls;
+    x_.change_window_attributes(c, window_.id, XCB_CW_BACK_PIXMAP, &b.id);
     if (mapped_) x_.clear_area(c, 0, window_.id, 0, 0, 0, 0);
-    // The window keeps its background for as long as it needs it.
-    x_.free_pixmap(c, pixmap);
+  }
+
+  // The picture's pixels in `area` (window pixels, inside the picture's
+  // place) into `pixmap`, as a 1-bit image that the server paints in the
+  // window's two colours, a band of rows to a request.
+  void PutPicture(xcb_pixmap_t pixmap, const PictureRect& area) {
+    const size_t stride = BitmapRowBytes(area.width, link_.bitmap);
+    const size_t largest = static_cast<size_t>(link_.setup->maximum_request_length) * 4 - PutImageHeaderBytes;
+    if (stride == 0 || stride > largest) return;  // nothing to show, or a row wider than a request: the ground shows
+    const int rows = static_cast<int>(
+        std::clamp<size_t>(std::min(BandBytes, largest) / stride, 1, static_cast<size_t>(area.height)));
+    band_.resize(static_cast<size_t>(rows) * stride);
+    const int end = area.y + area.height;
+    for (int y = area.y; y < end; y += rows) {
+      const int n = std::min(rows, end - y);
+      PaintBitmapRows(*picture_.pixels, width_, height_, link_.bitmap, PictureRect{area.x, y, area.width, n},
+                      band_.data(), stride, scratch_);
+      x_.put_image(link_.c, XCB_IMAGE_FORMAT_XY_BITMAP, pixmap, window_.gc, static_cast<uint16_t>(area.width),
+                   static_cast<uint16_t>(n), static_cast<int16_t>(area.x), static_cast<int16_t>(y), 0, 1,
+                   static_cast<uint32_t>(static_cast<size_t>(n) * stride), band_.data());
+    }
   }
 
   X11Link link_;
@@ -258,6 +352,10 @@ class X11Screen final : public DisplayScreen {
   int perKeycode_ = 0;
   std::vector<uint32_t> syms_;
   std::vector<uint8_t> band_;
+  std::vector<uint8_t> scratch_;
+  Buffer buffers_[2];  // the window's background, and the one before it while exploring
+  int front_ = 0;      // which of them is the background
+  int paintedWidth_ = 0, paintedHeight_ = 0;  // the picture's size in them
   Drawing picture_;
 };
 
@@ -346,21 +444,23 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
                     std::to_string(usableHeight) + " pixels usable) is too small for the drawing",
                 failure);
 
-  window.format.bytesPerPixel = link.bitsPerPixel / 8;
-  window.format.mostSignificantFirst = link.setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-  window.format.ink = request.invert ? screen.black_pixel : screen.white_pixel;
-  window.format.ground = request.invert ? screen.white_pixel : screen.black_pixel;
+  window.ink = request.invert ? screen.black_pixel : screen.white_pixel;
+  window.ground = request.invert ? screen.white_pixel : screen.black_pixel;
   window.width = size.pictureWidth * size.scale;
   window.height = size.pictureHeight * size.scale;
   window.id = x.generate_id(c);
-  const uint32_t values[] = {window.format.ground, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE |
+  const uint32_t values[] = {window.ground, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE |
                                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   x.create_window(c, XCB_COPY_FROM_PARENT, window.id, screen.root, 0, 0, static_cast<uint16_t>(window.width),
                   static_cast<uint16_t>(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   Describe(link, window);
   window.gc = x.generate_id(c);
-  x.create_gc(c, window.gc, window.id, 0, nullptr);
+  // No events for copies between pixmaps, where nothing is ever hidden.
+  const uint32_t colours[] = {window.ink, window.ground, 0};
+  x.create_gc(c, window.gc, window.id, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_GRAPHICS_EXPOSURES, colours);
+  window.groundGc = x.generate_id(c);
+  x.create_gc(c, window.groundGc, window.id, XCB_GC_FOREGROUND, &window.ground);
 
   // One more round trip tells whether the server took all of it.
   std::string why;

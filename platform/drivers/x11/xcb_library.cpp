@@ -16,8 +16,6 @@ bool FindAll(void* lib, XcbCalls& x, std::string& missing) {
   PROJECTIONS_XCB_CALL(flush);
   PROJECTIONS_XCB_CALL(setup_roots_iterator);
   PROJECTIONS_XCB_CALL(screen_next);
-  PROJECTIONS_XCB_CALL(setup_pixmap_formats);
-  PROJECTIONS_XCB_CALL(setup_pixmap_formats_length);
   PROJECTIONS_XCB_CALL(intern_atom);
   PROJECTIONS_XCB_CALL(get_property);
   PROJECTIONS_XCB_CALL(get_property_value);
@@ -30,6 +28,8 @@ bool FindAll(void* lib, XcbCalls& x, std::string& missing) {
   PROJECTIONS_XCB_CALL(free_pixmap);
   PROJECTIONS_XCB_CALL(create_gc);
   PROJECTIONS_XCB_CALL(put_image);
+  PROJECTIONS_XCB_CALL(copy_area);
+  PROJECTIONS_XCB_CALL(poly_fill_rectangle);
   PROJECTIONS_XCB_CALL(clear_area);
   PROJECTIONS_XCB_CALL(get_keyboard_mapping);
   PROJECTIONS_XCB_CALL(get_keyboard_mapping_keysyms);

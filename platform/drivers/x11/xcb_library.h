@@ -20,8 +20,6 @@ struct XcbCalls {
   decltype(&xcb_flush) flush;
   decltype(&xcb_setup_roots_iterator) setup_roots_iterator;
   decltype(&xcb_screen_next) screen_next;
-  decltype(&xcb_setup_pixmap_formats) setup_pixmap_formats;
-  decltype(&xcb_setup_pixmap_formats_length) setup_pixmap_formats_length;
   decltype(&xcb_intern_atom) intern_atom;
   decltype(&xcb_get_property) get_property;
   decltype(&xcb_get_property_value) get_property_value;
@@ -34,6 +32,8 @@ struct XcbCalls {
   decltype(&xcb_free_pixmap) free_pixmap;
   decltype(&xcb_create_gc) create_gc;
   decltype(&xcb_put_image) put_image;
+  decltype(&xcb_copy_area) copy_area;
+  decltype(&xcb_poly_fill_rectangle) poly_fill_rectangle;
   decltype(&xcb_clear_area) clear_area;
   decltype(&xcb_get_keyboard_mapping) get_keyboard_mapping;
   decltype(&xcb_get_keyboard_mapping_keysyms) get_keyboard_mapping_keysyms;
