@@ -30,10 +30,14 @@ void ShowMenu() {
   WriteLine("Central     4");
 }
 
-// Reads the menu answer until it is 1 to 4. False after an input error.
-bool AskChoice() {
+// Reads the menu answer until it is 1 to 4, readying `driver` once the
+// menu is up. False after an input error.
+bool AskChoice(int16_t driver) {
+  bool prepared = false;
   do {
     ShowMenu();
+    if (!prepared) PrepareGraph(driver);
+    prepared = true;
     const int32_t answer = ReadInteger();
     SkipLine();
     if (InputFailed()) return false;
@@ -44,9 +48,12 @@ bool AskChoice() {
 
 // Reads the centre until the solid can be drawn from it. False after an
 // input error.
-bool AskCentre() {
+bool AskCentre(int16_t driver) {
+  bool prepared = false;
   for (;;) {
     Write("Enter coordinates of the centre of designing: ");
+    if (!prepared) PrepareGraph(driver);
+    prepared = true;
     Centre.X = ReadReal();
     Centre.Y = ReadReal();
     Centre.Z = ReadReal();
@@ -93,10 +100,10 @@ int RunProgram(const CommandLine& line) {
     WriteLine("Error: No Memery");
     return 1;
   }
-  if (menu && !AskChoice()) return End(RuntimeError(InputError, MenuStep, 0));
+  if (menu && !AskChoice(ChosenDriver(line))) return End(RuntimeError(InputError, MenuStep, 0));
   if (!menu) Choice = line.view == ObliqueKind ? ObliqueChoice(Slant) : line.view;
   if (Choice == 4 && line.haveCentre) Centre = line.centre;
-  if (Choice == 4 && !line.haveCentre && !AskCentre()) return End(RuntimeError(InputError, CentreStep, 0));
+  if (Choice == 4 && !line.haveCentre && !AskCentre(ChosenDriver(line))) return End(RuntimeError(InputError, CentreStep, 0));
   Hidden = line.hidden;
 
   const bool scaled = line.scale.solid > 0;

@@ -16,7 +16,7 @@
 
 #include "bench/whole_picture.h"
 #include "platform/drivers/x11/x11_bitmap.h"
-#include "platform/testing.h"
+#include "tests/support/testing.h"
 
 int main(int argc, char** argv) {
   const int scale = argc == 2 ? std::atoi(argv[1]) : 0;

@@ -34,8 +34,8 @@
 # default): all, none, or classes apart by commas: count (instructions and
 # the terminal's write), memory (peak sizes as ratios to the floors),
 # objects (shared objects on each path), bytes (sent to the X server),
-# ratio (exploring's key to its picture as a ratio to the fair floor's
-# redraw in the same run), time (the other times), cpu (the wait), web
+# ratio (Enter to the window's picture and exploring's key to its picture
+# as ratios to the fair floor's in the same run), time (the other times), cpu (the wait), web
 # (the web page's budgets) and size (a file's bytes against its floor). A
 # section whose tools are missing says so and is skipped.
 #
@@ -234,7 +234,7 @@ if wants window; then
       tr=$(get program_ms_ratio) pr=$(get program_hwm_ratio)
       row time "Enter to picture, X11 window (ms)" "$(get program_ms)" "" ""
       row time "  fair floor, Enter to picture (ms)" "$fm" "" ""
-      row time "  ratio" "$tr" "<= $WINDOW_TIME_RATIO" "$(verdict "$tr" "$WINDOW_TIME_RATIO")"
+      row ratio "  ratio" "$tr" "<= $WINDOW_TIME_RATIO" "$(verdict "$tr" "$WINDOW_TIME_RATIO")"
       row time "  image floor, start to frame (ms), ratio" "$(get image_floor_ms)" "$(get program_image_ms_ratio) x it" ""
       row time "  SDL2 window, Enter to picture (ms), ratio" "$(get sdl_ms)" "$(get sdl_ms_ratio) x the fair floor" ""
       row time "  usual SDL2 program, start to frame (ms)" "$(get minimal_ms)" "" ""

@@ -84,6 +84,11 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr double StartLimitSeconds = 20.0;
+// How long a user takes at the least to answer a prompt once it shows: a
+// tenth of a second, well under any person's reaction time. The program
+// may use it (it loads its window's library meanwhile); the floors are
+// given the same.
+constexpr int ThinkMicroseconds = 100000;
 constexpr int SessionMoves = 5;  // moves in each timed session while exploring
 
 double Now() {
@@ -656,6 +661,7 @@ Run RunProgram(const std::vector<std::string>& argv, Watcher& watch, const Pixel
   const long extensionsBefore = proxy ? proxy->Extensions() : 0;
   Child c = Start(argv, proxy ? proxy->Name() : "");
   AwaitOutput(c, dialogue.prompt, Now() + StartLimitSeconds);
+  usleep(ThinkMicroseconds);
   const double begin = [&] {
     const auto n = static_cast<ssize_t>(dialogue.answer.size());
     if (write(c.in, dialogue.answer.data(), dialogue.answer.size()) != n) Die("the answer could not be written");
@@ -721,6 +727,7 @@ void Explore(const std::vector<std::string>& argv, Watcher& watch, const std::ve
   Child c = Start(argv, proxy ? proxy->Name() : "");
   if (dialogue) {
     AwaitOutput(c, dialogue->prompt, Now() + StartLimitSeconds);
+    usleep(ThinkMicroseconds);
     const auto n = static_cast<ssize_t>(dialogue->answer.size());
     if (write(c.in, dialogue->answer.data(), dialogue->answer.size()) != n) Die("the answer could not be written");
   }

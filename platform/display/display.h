@@ -178,6 +178,11 @@ struct DisplayDriver {
   // Sizes the framebuffer, in the form of pixels the driver reads, and
   // returns the screen; or returns null and says why in `failure`.
   std::unique_ptr<DisplayScreen> (*Start)(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure);
+  // Optional: readies what Start will need and nothing the user sees
+  // depends on (a library loaded, never the display itself touched), while
+  // the program waits for the user anyway; Start works the same with or
+  // without it. Quick, and never blocks on anything outside the process.
+  void (*Prepare)() = nullptr;
 };
 
 // The 8 x 8 glyph of a character: 8 rows, top first; in each row bit 7 is

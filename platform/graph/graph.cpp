@@ -142,6 +142,18 @@ int16_t AddDisplayDriver(const DisplayDriver& driver) {
   return static_cast<int16_t>(FirstAddedDriver + k);
 }
 
+void PrepareGraph(int16_t driver) {
+  for (const DriverEntry& entry : Drivers()) {
+    if (!entry.Built()) continue;
+    const bool tried = driver == Detect ? entry.driver->Present()
+                       : driver == WindowDriver ? !Added(entry) && entry.driver->window && entry.driver->Present()
+                                                : entry.number == driver;
+    if (!tried) continue;
+    if (entry.driver->Prepare) entry.driver->Prepare();
+    return;
+  }
+}
+
 void SetScreenRequest(const ScreenRequest& request) { graph.request = request; }
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {

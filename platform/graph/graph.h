@@ -65,6 +65,13 @@ int16_t AddDisplayDriver(const DisplayDriver& driver);
 // 640 x 480, light lines on a dark ground.
 void SetScreenRequest(const ScreenRequest& request);
 
+// Readies the display that InitGraph(driver) would try first (the first
+// present driver in detection order for Detect), where that driver has
+// anything to ready (DisplayDriver::Prepare): for the program to call while
+// it waits for the user's answers, so that the picture comes sooner after
+// the last one. Changes nothing that InitGraph then does or says.
+void PrepareGraph(int16_t driver);
+
 // Starts graphics with `driver` (Detect, or one of the numbers above) and
 // leaves the driver used in `driver` and its mode in `mode`. `path` names the
 // folder of driver files; ours need none, so it is ignored. On failure the

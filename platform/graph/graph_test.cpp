@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -740,6 +741,42 @@ TEST(DriverNumber, TheDisplaysAUserCanName) {
   };
   for (const auto& c : others) EXPECT_EQ(c.number, DriverNumber(c.name)) << '"' << c.name << '"';
   SelectMemoryDisplay(0, 0);
+}
+
+// Two displays of the test's own, ahead of the table: the first never
+// present, the second always; each counts the times it was readied.
+int preparedAbsent = 0, preparedPresent = 0;
+std::unique_ptr<DisplayScreen> StartsNothing(const ScreenRequest&, Framebuffer&, StartFailure&) { return nullptr; }
+const DisplayDriver AbsentDisplay = {.name = "absent",
+                                     .helpWords = nullptr,
+                                     .window = false,
+                                     .Present = [] { return false; },
+                                     .Start = StartsNothing,
+                                     .Prepare = [] { ++preparedAbsent; }};
+const DisplayDriver PresentDisplay = {.name = "present",
+                                      .helpWords = nullptr,
+                                      .window = false,
+                                      .Present = [] { return true; },
+                                      .Start = StartsNothing,
+                                      .Prepare = [] { ++preparedPresent; }};
+
+TEST(PrepareGraph, ReadiesTheDisplayThatInitGraphWouldTryFirst) {
+  const int16_t absent = AddDisplayDriver(AbsentDisplay);
+  const int16_t present = AddDisplayDriver(PresentDisplay);
+  PrepareGraph(Detect);
+  EXPECT_EQ(0, preparedAbsent) << "a display that is not there is not readied";
+  EXPECT_EQ(1, preparedPresent);
+  PrepareGraph(absent);
+  EXPECT_EQ(1, preparedAbsent) << "a display named by its number is readied, there or not";
+  EXPECT_EQ(1, preparedPresent);
+  // The windows are the table's, never a display added from outside; and
+  // a display with nothing to ready is passed by without harm.
+  PrepareGraph(WindowDriver);
+  PrepareGraph(DriverNumber("terminal"));
+  PrepareGraph(grInvalidDriver);
+  EXPECT_EQ(1, preparedAbsent);
+  EXPECT_EQ(1, preparedPresent);
+  (void)present;
 }
 
 #if PROJECTIONS_HAVE_X11

@@ -326,7 +326,14 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   return std::make_unique<SdlScreen>(*sdl, window, eventType, request.invert);
 }
 
+// SDL2 takes tens of milliseconds to load: loaded while the user answers,
+// the picture does not wait for it. Its video is started only by Start.
+void Prepare() {
+  std::string why;
+  LoadSdl(why);
+}
+
 }  // namespace
 
 const DisplayDriver SdlDisplayDriver = {
-    .name = "sdl", .helpWords = "sdl", .window = true, .Present = Present, .Start = Start};
+    .name = "sdl", .helpWords = "sdl", .window = true, .Present = Present, .Start = Start, .Prepare = Prepare};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -172,4 +173,41 @@ PictureRect ChangedByCalls(const std::vector<DrawCall>& before, const std::vecto
   }
   if (c.right < c.left) return PictureRect{};
   return PictureRect{c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1};
+}
+
+std::vector<PictureRect> LitRectangles(const Framebuffer& fb, const PictureRect& area) {
+  std::vector<PictureRect> done;
+  // The rectangles that reach the row above, by their left edge, and those
+  // that reach this row.
+  std::vector<PictureRect> open, reaching;
+  const int right = area.x + area.width;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    reaching.clear();
+    const uint8_t* row = fb.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(fb.width);
+    size_t above = 0;
+    int x = area.x;
+    for (;;) {
+      const void* lit = x < right ? std::memchr(row + x, 1, static_cast<size_t>(right - x)) : nullptr;
+      if (!lit) break;
+      const int start = static_cast<int>(static_cast<const uint8_t*>(lit) - row);
+      int end = start + 1;
+      while (end < right && row[end]) ++end;
+      // The open rectangles left of this run end here.
+      while (above < open.size() && open[above].x < start) done.push_back(open[above++]);
+      if (above < open.size() && open[above].x == start && open[above].width == end - start) {
+        PictureRect grown = open[above++];
+        ++grown.height;
+        reaching.push_back(grown);
+      } else {
+        reaching.push_back(PictureRect{start, y, end - start, 1});
+      }
+      x = end;
+    }
+    done.insert(done.end(), open.begin() + static_cast<std::ptrdiff_t>(above), open.end());
+    open.swap(reaching);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  std::sort(done.begin(), done.end(),
+            [](const PictureRect& a, const PictureRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  return done;
 }

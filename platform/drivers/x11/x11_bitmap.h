@@ -43,6 +43,15 @@ void PackBitmapRow(const uint8_t* pixels, int count, const BitmapLayout& layout,
 void PaintBitmapRows(const Framebuffer& fb, int windowWidth, int windowHeight, const BitmapLayout& layout,
                      const PictureRect& area, uint8_t* out, size_t stride, std::vector<uint8_t>& scratch);
 
+// The lit pixels of `area` (picture pixels, inside the framebuffer) as
+// rectangles that cover each of them once and nothing else: the runs of lit
+// pixels along each row, a run joined to the one right above it where both
+// start and end at the same x (so a vertical line is one rectangle). In
+// order of their top rows, then left to right. Filled on a cleared ground,
+// they give the picture exactly: a filled rectangle's pixels are fixed by
+// the protocol, not left to the server.
+std::vector<PictureRect> LitRectangles(const Framebuffer& fb, const PictureRect& area);
+
 // Where two pictures drawn on the same cleared screen of width x height
 // pixels can differ: the smallest rectangle of picture pixels around every
 // call of one that the other does not make as well (a line within its ends,

@@ -191,6 +191,60 @@ DrawCall TextOf(int x, int y, const char* text) {
 
 // The rectangles worked out by hand from the calls' ends and cells, on a
 // screen of 100 x 80.
+// A picture from rows of '#' (lit) and '.'.
+Framebuffer Picture(const std::vector<std::string>& rows) {
+  Framebuffer fb;
+  fb.Resize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) fb.pixels[y * rows[0].size() + x] = rows[y][x] == '#';
+  return fb;
+}
+
+TEST(LitRectangles, RunsJoinedDownwardWorkedByHand) {
+  const Framebuffer fb = Picture({
+      "#......#",
+      "#.###..#",
+      "#.###...",
+      "...##..#",
+  });
+  const std::vector<PictureRect> expected = {
+      {0, 0, 1, 3}, {7, 0, 1, 2}, {2, 1, 3, 2}, {3, 3, 2, 1}, {7, 3, 1, 1},
+  };
+  const std::vector<PictureRect> got = LitRectangles(fb, PictureRect{0, 0, 8, 4});
+  ASSERT_EQ(expected.size(), got.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(expected[i] == got[i]) << i << ": " << got[i].x << " " << got[i].y << " " << got[i].width << " "
+                                       << got[i].height;
+  // Inside an area, what lies outside it is not looked at.
+  const std::vector<PictureRect> inner = LitRectangles(fb, PictureRect{1, 1, 3, 2});
+  ASSERT_EQ(1u, inner.size());
+  EXPECT_TRUE((PictureRect{2, 1, 2, 2}) == inner[0]);
+}
+
+TEST(LitRectangles, CoverEveryLitPixelOnceAndNothingElse) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 50; ++round) {
+    Framebuffer fb;
+    fb.Resize(37, 23);
+    const unsigned density = 1 + round % 7;
+    for (uint8_t& p : fb.pixels) p = next() % 8 < density;
+    const PictureRect area{static_cast<int>(next() % 5), static_cast<int>(next() % 5), 30, 17};
+    std::vector<int> covered(fb.pixels.size(), 0);
+    for (const PictureRect& r : LitRectangles(fb, area)) {
+      ASSERT_TRUE(r.width > 0 && r.height > 0);
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<size_t>(y * fb.width + x)];
+    }
+    for (int y = 0; y < fb.height; ++y)
+      for (int x = 0; x < fb.width; ++x) {
+        const bool inside = x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
+        const int want = inside && fb.At(x, y) ? 1 : 0;
+        ASSERT_EQ(want, covered[static_cast<size_t>(y * fb.width + x)]) << "round " << round << " (" << x << ", " << y << ")";
+      }
+  }
+}
+
 TEST(ChangedByCalls, AroundTheCallsThatOnlyOnePictureMakes) {
   const std::vector<DrawCall> base = {LineOf(0, 0, 99, 0), LineOf(10, 10, 10, 70), TextOf(20, 60, "AB")};
   const struct {

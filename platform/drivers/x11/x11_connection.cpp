@@ -153,7 +153,7 @@ bool InspectScreen(X11Link& link, int number, StartFailure& failure) {
 
 }  // namespace
 
-bool ConnectX11(X11Link& link, StartFailure& failure) {
+bool ConnectX11(X11Link& link, StartFailure& failure, int limitMs) {
   XServerName name;
   std::string problem = XDisplayProblem(name);
   if (!problem.empty()) return Fail(StartFailure::NotPresent, problem, failure);
@@ -163,12 +163,12 @@ bool ConnectX11(X11Link& link, StartFailure& failure) {
   if (!link.x) return Fail(StartFailure::NotPresent, why, failure);
 
   const XcbCalls* x = link.x;
-  const Connected connected = ConnectWithin(*x, WindowSystemAnswerLimitMs);
+  const Connected connected = ConnectWithin(*x, limitMs);
   if (connected.late) {
     if (connected.c) x->disconnect(connected.c);
     return Fail(StartFailure::Failed,
                 "the window system at " + link.named + " did not answer within " +
-                    std::to_string(WindowSystemAnswerLimitMs / 1000) + " s",
+                    std::to_string(limitMs / 1000) + " s",
                 failure);
   }
   link.c = connected.c;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/display/display.h"
+#include "platform/display/window_system.h"
 #include "platform/drivers/x11/x11_bitmap.h"
 #include "platform/drivers/x11/xcb_library.h"
 
@@ -26,7 +27,9 @@ struct X11Link {
 // with a layout of 1-bit images that the protocol defines (the window's
 // picture is one, so a screen of any depth will do). False, with the reason in
 // `failure`, when any of it fails; the connection is then closed.
-bool ConnectX11(X11Link& link, StartFailure& failure);
+// The connection's start waits no longer than `limitMs` (the window
+// system's answer limit unless said otherwise).
+bool ConnectX11(X11Link& link, StartFailure& failure, int limitMs = WindowSystemAnswerLimitMs);
 
 // The reply to the request numbered `sequence`, waiting for it no longer
 // than `deadline`: to be freed with free(). Null when the server refused

@@ -28,6 +28,7 @@ constexpr char Name[] = "projections";
 // bits are never all held here at once.
 constexpr size_t BandBytes = 16 * 1024;
 constexpr size_t PutImageHeaderBytes = 24;
+constexpr size_t FillHeaderBytes = 12;
 
 enum Atom { WmProtocols, WmDeleteWindow, NetWmName, Utf8String, NetWorkarea, AtomCount };
 constexpr const char* AtomNames[AtomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
@@ -324,6 +325,7 @@ class X11Screen final : public DisplayScreen {
   // place) into `pixmap`, as a 1-bit image that the server paints in the
   // window's two colours, a band of rows to a request.
   void PutPicture(xcb_pixmap_t pixmap, const PictureRect& area) {
+    if (PutRectangles(pixmap, area)) return;
     const size_t stride = BitmapRowBytes(area.width, link_.bitmap);
     const size_t largest = static_cast<size_t>(link_.setup->maximum_request_length) * 4 - PutImageHeaderBytes;
     if (stride == 0 || stride > largest) return;  // nothing to show, or a row wider than a request: the ground shows
@@ -341,6 +343,40 @@ class X11Screen final : public DisplayScreen {
     }
   }
 
+  // At a whole scale, the same pixels as the ground and the picture's lit
+  // pixels as filled rectangles (LitRectangles): a picture is mostly
+  // ground, so this is a fraction of the 1-bit image's bytes, and the
+  // server fills rectangles faster than it unpacks an image. False at a
+  // scale that is not whole (a window smaller than the picture).
+  bool PutRectangles(xcb_pixmap_t pixmap, const PictureRect& area) {
+    const Framebuffer& fb = *picture_.pixels;
+    const PictureRect place = PlacePicture(width_, height_, fb.width, fb.height);
+    if (fb.width <= 0 || place.width % fb.width != 0 || place.width / fb.width != place.height / fb.height ||
+        place.height % fb.height != 0)
+      return false;
+    const int scale = place.width / fb.width;
+    if (scale < 1 || (area.x - place.x) % scale || (area.y - place.y) % scale || area.width % scale ||
+        area.height % scale)
+      return false;
+    xcb_connection_t* c = link_.c;
+    const xcb_rectangle_t ground = {static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
+                                    static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height)};
+    x_.poly_fill_rectangle(c, pixmap, window_.groundGc, 1, &ground);
+    const std::vector<PictureRect> lit = LitRectangles(
+        fb, PictureRect{(area.x - place.x) / scale, (area.y - place.y) / scale, area.width / scale, area.height / scale});
+    const size_t largest = (static_cast<size_t>(link_.setup->maximum_request_length) * 4 - FillHeaderBytes) / 8;
+    rectangles_.clear();
+    for (const PictureRect& r : lit)
+      rectangles_.push_back(xcb_rectangle_t{static_cast<int16_t>(place.x + r.x * scale),
+                                            static_cast<int16_t>(place.y + r.y * scale),
+                                            static_cast<uint16_t>(r.width * scale), static_cast<uint16_t>(r.height * scale)});
+    for (size_t at = 0; at < rectangles_.size(); at += largest) {
+      const size_t n = std::min(largest, rectangles_.size() - at);
+      x_.poly_fill_rectangle(c, pixmap, window_.gc, static_cast<uint32_t>(n), rectangles_.data() + at);
+    }
+    return true;
+  }
+
   X11Link link_;
   const XcbCalls& x_;
   Window window_;  // its size as last painted
@@ -352,6 +388,7 @@ class X11Screen final : public DisplayScreen {
   int perKeycode_ = 0;
   std::vector<uint32_t> syms_;
   std::vector<uint8_t> band_;
+  std::vector<xcb_rectangle_t> rectangles_;
   std::vector<uint8_t> scratch_;
   Buffer buffers_[2];  // the window's background, and the one before it while exploring
   int front_ = 0;      // which of them is the background
@@ -411,9 +448,11 @@ void Describe(const X11Link& link, const Window& window) {
 
 bool Present() { return !EnvironmentValue("DISPLAY").empty(); }
 
-std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
-  X11Link link;
-  if (!ConnectX11(link, failure)) return nullptr;
+// A connection made while the user answered (Prepare), for Start to use.
+X11Link prepared;
+
+std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& request, Framebuffer& fb,
+                                       StartFailure& failure) {
   const XcbCalls& x = *link.x;
   xcb_connection_t* c = link.c;
   const xcb_screen_t& screen = *link.screen;
@@ -477,7 +516,37 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
   return std::make_unique<X11Screen>(link, window, keyboard);
 }
 
+std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
+  if (prepared.c) {
+    const X11Link link = prepared;
+    prepared = X11Link{};
+    // A server that has gone away meanwhile, or that refuses what it was
+    // asked, is met afresh, so that what the user is told is what a start
+    // without the early connection would say.
+    if (!link.x->connection_has_error(link.c))
+      if (std::unique_ptr<DisplayScreen> screen = StartOn(link, request, fb, failure)) return screen;
+  }
+  X11Link link;
+  if (!ConnectX11(link, failure)) return nullptr;
+  return StartOn(link, request, fb, failure);
+}
+
+// The X library and the four it pulls in take longer to load, and the
+// connection longer to make, than the whole picture takes to draw: made
+// while the user answers, they are not between the last answer and the
+// picture. The menu is up by then, the terminal echoes what is typed, and
+// the connection waits for the server no longer than this, so a slow or
+// mute one changes nothing the user sees; it is then given up without a
+// word, and Start connects as it would have.
+constexpr int PrepareLimitMs = 100;
+
+void Prepare() {
+  if (prepared.c) return;
+  StartFailure failure;
+  if (!ConnectX11(prepared, failure, PrepareLimitMs)) prepared = X11Link{};
+}
+
 }  // namespace
 
 const DisplayDriver X11DisplayDriver = {
-    .name = "x11", .helpWords = "x11", .window = true, .Present = Present, .Start = Start};
+    .name = "x11", .helpWords = "x11", .window = true, .Present = Present, .Start = Start, .Prepare = Prepare};
