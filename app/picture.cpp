@@ -12,29 +12,67 @@
 #include "projection/projection.h"
 #include "visibility/visibility.h"
 
-namespace {
-
-const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
-
-// The eye from which the pictorial view of Choice is seen, by its number
-// and its parameters: a view of its own needs its line here.
-Eye PictorialEye() {
+PictorialView ChosenPictorial() {
   switch (Choice) {
-    case 1: return EyeIsometric();
-    case 2: return EyeOblique(std::numbers::pi / 4, 1.0);
-    case 3: return EyeOblique(std::numbers::pi / 4, 0.5);
-    default: return EyeCentral(Centre.X, Centre.Y, Centre.Z);
+    case 1: return PictorialView{PictorialView::Isometric};
+    case 2: return PictorialView{PictorialView::Oblique, 45.0, 1.0};
+    case 3: return PictorialView{PictorialView::Oblique, 45.0, 0.5};
+    case 4: return PictorialView{PictorialView::Central, 0.0, 0.0, Centre.X, Centre.Y, Centre.Z};
+    case DimetricKind: return PictorialView{PictorialView::Dimetric};
+    case ObliqueKind: return PictorialView{PictorialView::Oblique, Slant.Angle, Slant.Ratio};
+    default: return PictorialView{};
   }
 }
 
+uint8_t ObliqueChoice(ObliqueSlant slant) {
+  if (slant.Angle == 45.0 && slant.Ratio == 1.0) return 2;
+  if (slant.Angle == 45.0 && slant.Ratio == 0.5) return 3;
+  return ObliqueKind;
+}
+
+const char* ViewName(uint8_t choice) {
+  switch (choice) {
+    case 1: return "isometric";
+    case 2: return "cavalier";
+    case 3: return "cabinet";
+    case 4: return "central";
+    case DimetricKind: return "dimetric";
+    case ObliqueKind: return "oblique";
+    default: return "";
+  }
+}
+
+namespace {
+
+// Whether the last picture left out the construction asked for.
+bool constructionLeftOut = false;
+
+// The eye from which `view` is seen. The oblique's angle goes to radians
+// as its projection takes it, (angle / 180) pi: 45 degrees is pi / 4 to
+// the bit.
+Eye PictorialEye(const PictorialView& view) {
+  switch (view.kind) {
+    case PictorialView::Isometric: return EyeIsometric();
+    case PictorialView::Dimetric: return EyeDimetric();
+    case PictorialView::Oblique: return EyeOblique(view.angle / 180.0 * std::numbers::pi, view.ratio);
+    case PictorialView::Central:
+    case PictorialView::None: break;
+  }
+  return EyeCentral(view.x, view.y, view.z);
+}
+
 void DrawPictorial() {
-  const Sight sight{Hidden, PictorialEye()};
-  switch (Choice) {
-    case 1: IsometricView(Model, sight); break;
-    case 2: ObliqueView(Model, 1.0, sight); break;
-    case 3: ObliqueView(Model, 0.5, sight); break;
-    case 4: CentralView(Model, Centre.X, Centre.Y, Centre.Z, sight); break;
-    default: break;
+  constructionLeftOut = false;
+  const PictorialView view = ChosenPictorial();
+  const Sight sight{Hidden, PictorialEye(view)};
+  switch (view.kind) {
+    case PictorialView::Isometric: IsometricView(Model, sight); break;
+    case PictorialView::Dimetric: DimetricView(Model, sight); break;
+    case PictorialView::Oblique: ObliqueView(Model, view.angle, view.ratio, sight); break;
+    case PictorialView::Central:
+      constructionLeftOut = !CentralView(Model, view.x, view.y, view.z, sight, Construction);
+      break;
+    case PictorialView::None: break;
   }
 }
 
@@ -51,7 +89,7 @@ std::string Description(const PaperScale& scale) {
     std::snprintf(scaleWords, sizeof scaleWords,
                   " at the scale %d:%d, %d millimetre%s on paper for %d unit%s of the solid", scale.paper, scale.solid,
                   scale.paper, scale.paper == 1 ? "" : "s", scale.solid, scale.solid == 1 ? "" : "s");
-  const std::string centre = Choice == 4 ? " from " + CentreWords(Centre) : std::string();
+  const std::string parameters = ViewParameterWords();
   const char* hidden = Hidden == HiddenMode::Dashed ? " Hidden edges are dashed."
                        : Hidden == HiddenMode::Hide ? " Hidden edges are left out."
                                                     : "";
@@ -61,14 +99,14 @@ std::string Description(const PaperScale& scale) {
                 "along x (the ZY plane), at the bottom left along y (the XZ plane); at the bottom right its %s "
                 "view%s%s.%s Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end "
                 "and the bottom.",
-                SolidName, scaleWords, ViewNames[Choice - 1], centre.c_str(),
+                SolidName, scaleWords, ViewName(Choice), parameters.c_str(),
                 scale.solid > 0 ? ", fitted to its quarter" : "", hidden);
   return text;
 }
 
 void Draw(const PaperScale& scale) {
   BuildModel(Model);
-  if (Choice >= 1 && Choice <= 4) SetPictureWords(PictureName(), Description(scale));
+  if (*ViewName(Choice)) SetPictureWords(PictureName(), Description(scale));
   DrawPrincipalViews(Model, scale.solid > 0 ? UnitsPerSolidUnit(scale) : 0.0, Hidden);
   DrawPictorial();
   DrawFrame(Choice, Centre.X, Centre.Y, Centre.Z);
@@ -103,6 +141,8 @@ void DrawPicture(const PaperScale& scale) { Draw(scale); }
 
 bool HiddenEdgesLeftOut() { return Hidden != HiddenMode::Show && Choice == 4 && CentreLevelWithBlock(Centre.Z); }
 
+bool ConstructionLeftOut() { return constructionLeftOut; }
+
 void ScaledPictureSize(const PaperScale& scale, long long& width, long long& height) {
   Real dx, dy, dz, w, h;
   SolidSpans(dx, dy, dz);
@@ -131,10 +171,17 @@ std::string ScaleText(const PaperScale& scale) {
 }
 
 std::string PictureName() {
-  if (Choice < 1 || Choice > 4) return "";
+  if (!*ViewName(Choice)) return "";
   char text[256];
-  std::snprintf(text, sizeof text, "%s view of %s%s%s", ViewNames[Choice - 1], SolidName, Choice == 4 ? " from " : "",
-                Choice == 4 ? CentreWords(Centre).c_str() : "");
+  std::snprintf(text, sizeof text, "%s view of %s%s", ViewName(Choice), SolidName, ViewParameterWords().c_str());
+  return text;
+}
+
+std::string ViewParameterWords() {
+  if (Choice == 4) return " from " + CentreWords(Centre);
+  if (Choice != ObliqueKind) return "";
+  char text[80];
+  std::snprintf(text, sizeof text, " at %.12g degrees, ratio %.12g", Slant.Angle, Slant.Ratio);
   return text;
 }
 

@@ -93,6 +93,14 @@ bool PlacePictorial(PointSet p, ScreenPoints& sp) {
   return PlacePictorial(p, sp, at);
 }
 
+void PictorialPosition(PointSet p, Real u, Real v, Real& x, Real& y) {
+  Real s, umin, vmin;
+  PictorialScale(p, s);
+  LowerCorner(p, umin, vmin);
+  x = (u - umin) * s + FarX();
+  y = (-v - vmin) * s + FarY();
+}
+
 bool RoundToScreen(Real v, int16_t& out) {
   if (!std::isfinite(v)) return false;
   const Real r = std::round(v);
