@@ -482,34 +482,50 @@ void Describe(const X11Link& link, const Window& window) {
 
 bool Present() { return !EnvironmentValue("DISPLAY").empty(); }
 
-// A connection made while the user answered (Prepare), for Start to use.
-X11Link prepared;
+// What the window is made with that only the server can say: the atoms'
+// numbers and the usable part of the screen, asked all at once, and the
+// keyboard mapping asked for, read when the first key needs it.
+struct Answers {
+  xcb_atom_t atoms[AtomCount] = {};
+  int usableWidth = 0, usableHeight = 0;
+  unsigned keyboard = 0;
+};
 
-std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& request, Framebuffer& fb,
-                                       StartFailure& failure) {
+// Asks the server for the Answers, waiting for them until `deadline`;
+// false, with the reason in `why`, when they do not all come.
+bool Ask(const X11Link& link, XClock::time_point deadline, Answers& answers, std::string& why) {
   const XcbCalls& x = *link.x;
   xcb_connection_t* c = link.c;
-  const xcb_screen_t& screen = *link.screen;
-  const XClock::time_point deadline = XClock::now() + std::chrono::milliseconds(WindowSystemAnswerLimitMs);
-
   // Every question at once, so that the answers take one round trip.
   unsigned asked[AtomCount];
   for (int i = 0; i < AtomCount; ++i)
     asked[i] = x.intern_atom(c, i == NetWorkarea, static_cast<uint16_t>(std::strlen(AtomNames[i])), AtomNames[i]).sequence;
-  const unsigned keyboard =
+  answers.keyboard =
       x.get_keyboard_mapping(c, link.setup->min_keycode, static_cast<uint8_t>(link.setup->max_keycode - link.setup->min_keycode + 1))
           .sequence;
-  Window window;
   for (int i = 0; i < AtomCount; ++i) {
-    std::string why;
     void* reply = AwaitReply(link, asked[i], deadline, why);
-    if (!reply) return Fail(link, StartFailure::Failed, why, failure);
-    window.atoms[i] = static_cast<xcb_intern_atom_reply_t*>(reply)->atom;
+    if (!reply) return false;
+    answers.atoms[i] = static_cast<xcb_intern_atom_reply_t*>(reply)->atom;
     std::free(reply);
   }
+  UsableArea(link, answers.atoms[NetWorkarea], deadline, answers.usableWidth, answers.usableHeight);
+  return true;
+}
 
-  int usableWidth, usableHeight;
-  UsableArea(link, window.atoms[NetWorkarea], deadline, usableWidth, usableHeight);
+// A connection made while the user answered (Prepare), with the server's
+// answers to the window's questions, for Start to use.
+X11Link prepared;
+Answers preparedAnswers;
+
+std::unique_ptr<DisplayScreen> StartOn(X11Link link, const Answers& answers, const ScreenRequest& request,
+                                       Framebuffer& fb, StartFailure& failure) {
+  const XcbCalls& x = *link.x;
+  xcb_connection_t* c = link.c;
+  const xcb_screen_t& screen = *link.screen;
+  Window window;
+  std::copy(std::begin(answers.atoms), std::end(answers.atoms), window.atoms);
+  const int usableWidth = answers.usableWidth, usableHeight = answers.usableHeight;
   const WindowSize size = PlanWindow(request.width, request.height, Density(screen), usableWidth, usableHeight);
   if (!ScreenFits(size.pictureWidth, size.pictureHeight))
     return Fail(link, StartFailure::TooSmall,
@@ -541,7 +557,7 @@ std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& reques
   // does for one that comes later.
 
   fb.Resize(size.pictureWidth, size.pictureHeight);
-  return std::make_unique<X11Screen>(link, window, keyboard, IconCardinals(request.icons));
+  return std::make_unique<X11Screen>(link, window, answers.keyboard, IconCardinals(request.icons));
 }
 
 std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
@@ -552,15 +568,20 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
     // asked, is met afresh, so that what the user is told is what a start
     // without the early connection would say.
     if (!link.x->connection_has_error(link.c))
-      if (std::unique_ptr<DisplayScreen> screen = StartOn(link, request, fb, failure)) return screen;
+      if (std::unique_ptr<DisplayScreen> screen = StartOn(link, preparedAnswers, request, fb, failure)) return screen;
   }
   X11Link link;
   if (!ConnectX11(link, failure)) return nullptr;
-  return StartOn(link, request, fb, failure);
+  Answers answers;
+  std::string why;
+  if (!Ask(link, XClock::now() + std::chrono::milliseconds(WindowSystemAnswerLimitMs), answers, why))
+    return Fail(link, StartFailure::Failed, why, failure);
+  return StartOn(link, answers, request, fb, failure);
 }
 
 // The X library and the four it pulls in take longer to load, and the
-// connection longer to make, than the whole picture takes to draw: made
+// connection longer to make and the window's questions longer to answer,
+// than the whole picture takes to draw: made
 // while the user answers, they are not between the last answer and the
 // picture. The menu is up by then, the terminal echoes what is typed, and
 // the connection waits for the server no longer than this, so a slow or
@@ -570,8 +591,15 @@ constexpr int PrepareLimitMs = 100;
 
 void Prepare() {
   if (prepared.c) return;
+  const XClock::time_point deadline = XClock::now() + std::chrono::milliseconds(PrepareLimitMs);
   StartFailure failure;
-  if (!ConnectX11(prepared, failure, PrepareLimitMs)) prepared = X11Link{};
+  std::string why;
+  if (!ConnectX11(prepared, failure, PrepareLimitMs)) {
+    prepared = X11Link{};
+  } else if (!Ask(prepared, deadline, preparedAnswers, why)) {
+    prepared.x->disconnect(prepared.c);
+    prepared = X11Link{};
+  }
 }
 
 }  // namespace
