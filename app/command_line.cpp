@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "draw/draw.h"
 #include "platform/display/picture_size.h"
 #include "platform/graph/graph.h"
 #include "platform/console/console.h"
@@ -34,10 +36,14 @@ enum LongOnly : int {
   SolidOption,
   ListSolidsOption,
   UpOption,
+  ObliqueOption,
+  ConstructionOption,
 };
 
 const struct option LongOptions[] = {
     {"view", required_argument, nullptr, ViewOption},
+    {"oblique", required_argument, nullptr, ObliqueOption},
+    {"construction", no_argument, nullptr, ConstructionOption},
     {"centre", required_argument, nullptr, CentreOption},
     {"center", required_argument, nullptr, CentreOption},
     {"output", required_argument, nullptr, 'o'},
@@ -66,7 +72,16 @@ struct Given {
   bool view = false, size = false, zoom = false;
 };
 
-const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
+// The views that --view names, by name and by number; the dimetric is 5 on
+// the command line and DimetricKind inside.
+const struct {
+  const char* name;
+  uint8_t view;
+} Views[] = {{"isometric", 1}, {"cavalier", 2}, {"cabinet", 3}, {"central", 4}, {"dimetric", DimetricKind}};
+
+// The steepest angle and the longest ratio of an oblique's depth.
+constexpr Real HalfTurn = 180.0;
+constexpr Real LongestRatio = 4.0;
 const char* const Formats[] = {"png", "svg", "pdf"};
 // In the order of HiddenMode.
 const char* const HiddenModes[] = {"show", "dashed", "hide"};
@@ -148,9 +163,9 @@ std::string UnknownOption(const char* typed, int optopt) {
 }
 
 bool ParseView(std::string_view text, uint8_t& view) {
-  for (uint8_t i = 0; i < 4; ++i)
-    if (text == ViewNames[i] || text == std::string(1, static_cast<char>('1' + i))) {
-      view = static_cast<uint8_t>(i + 1);
+  for (size_t i = 0; i < std::size(Views); ++i)
+    if (text == Views[i].name || text == std::string(1, static_cast<char>('1' + i))) {
+      view = Views[i].view;
       return true;
     }
   return false;
@@ -172,6 +187,14 @@ bool ParseCentre(std::string_view text, CentrePoint& centre) {
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
   }
   return true;
+}
+
+// Two numbers of the dialogue's grammar, apart by a comma.
+bool ParseSlant(std::string_view text, ObliqueSlant& slant) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  return ParseReal(Trimmed(text.substr(0, comma)), slant.Angle) &&
+         ParseReal(Trimmed(text.substr(comma + 1)), slant.Ratio);
 }
 
 // Whether a part of `text` between commas, blanks aside, is longer than the
@@ -228,8 +251,26 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
   switch (option) {
     case ViewOption:
       if (ParseView(v, line.view)) return true;
-      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, or 1 to 4";
+      error = "invalid view " + Quoted(v) + ": isometric, cavalier, cabinet, central, dimetric";
       return false;
+    case ObliqueOption: {
+      ObliqueSlant slant{0.0, 0.0};
+      const char* why = nullptr;
+      if (!ParseSlant(v, slant))
+        why = "two numbers ANGLE,RATIO are needed";
+      else if (!(slant.Angle > -HalfTurn && slant.Angle < HalfTurn) || slant.Angle == 0.0)
+        why = "the angle is between -180 and 180, not 0";
+      else if (!(slant.Ratio > 0.0 && slant.Ratio <= LongestRatio))
+        why = "the ratio is above 0 and at most 4";
+      if (why) {
+        error = "invalid oblique " + Quoted(v) + ": " + why;
+        return false;
+      }
+      line.haveOblique = true;
+      line.oblique = slant;
+      return true;
+    }
+    case ConstructionOption: line.construction = true; return true;
     case CentreOption: {
       CentrePoint centre{0.0, 0.0, 0.0};
       if (HasTooLongNumber(v)) {
@@ -329,6 +370,15 @@ bool TakeOption(int option, const char* value, CommandLine& line, std::string& e
 
 bool CheckOutput(const Given& given, CommandLine& line, std::string& error);
 
+// The view that --view or --oblique named, as an option names it.
+std::string NamedView(const Given& given, const CommandLine& line) {
+  if (!given.view) return "--oblique";
+  const char* name = "?";
+  for (const auto& v : Views)
+    if (v.view == line.view) name = v.name;
+  return std::string("--view ") + name;
+}
+
 // What the options say together.
 bool CheckTogether(const Given& given, CommandLine& line, std::string& error) {
   if (line.haveCentre && BuiltInBlock(line)) {
@@ -338,14 +388,27 @@ bool CheckTogether(const Given& given, CommandLine& line, std::string& error) {
       return false;
     }
   }
-  if (line.haveCentre) {
-    // Exploring, the centre waits for key 4 beside any view.
-    if (line.explore && given.view) return CheckOutput(given, line, error);
-    if (given.view && line.view != 4) {
-      error = "--centre goes with the central view only, not --view " + std::string(ViewNames[line.view - 1]);
+  if (line.haveOblique) {
+    if (given.view) {
+      error = "--oblique and --view cannot go together: both name the view";
       return false;
     }
-    line.view = 4;
+    line.view = ObliqueKind;
+  }
+  const bool named = given.view || line.haveOblique;
+  if (line.haveCentre) {
+    // Exploring, the centre waits for key 4 beside any view.
+    if (!(line.explore && named)) {
+      if (named && line.view != 4) {
+        error = "--centre goes with the central view only, not " + NamedView(given, line);
+        return false;
+      }
+      line.view = 4;
+    }
+  }
+  if (line.construction && named && line.view != 4) {
+    error = "--construction goes with the central view, not " + NamedView(given, line);
+    return false;
   }
   return CheckOutput(given, line, error);
 }
@@ -493,7 +556,8 @@ constexpr size_t HelpIndent = 21;
 // behind `option` and then the indent.
 std::string HelpParagraph(std::string_view option, std::string_view words) {
   std::string text(option);
-  text.resize(HelpIndent, ' ');
+  // An option too wide for the column keeps two blanks after it.
+  text.resize(std::max(text.size() + 2, HelpIndent), ' ');
   size_t lineStart = 0;
   bool first = true;
   while (!words.empty()) {
@@ -522,14 +586,20 @@ std::string UsageText() {
       "three principal views and one pictorial view of your choice. With no\n"
       "options a menu asks which view to draw.\n"
       "\n";
-  text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet or central (or 1 to 4): no menu; central "
-                                         "without --centre asks only for the centre");
+  text += HelpParagraph("  --view VIEW", "isometric, cavalier, cabinet, central or dimetric (or 1 to 5): no "
+                                         "menu; central without --centre asks only for the centre");
+  text += HelpParagraph("  --oblique ANGLE,RATIO", "the oblique view: depth at ANGLE degrees from the horizontal "
+                                                   "(-180 < ANGLE < 180, not 0), drawn RATIO times its length "
+                                                   "(0 < RATIO <= 4); 45,1 is the cavalier view and 45,0.5 the "
+                                                   "cabinet view; no menu");
   text += HelpParagraph("  --centre X,Y,Z", "the centre of the central projection; implies --view central "
                                             "(--center is the same option)");
+  text += HelpParagraph("  --construction", "the central view with its construction: the principal point, the "
+                                            "horizon and the edges along z carried on, dotted, to the point");
   text += HelpParagraph("  -o, --output FILE", "write the picture to FILE instead of showing it; its format is "
                                                "FILE's extension (.png, .svg, .pdf, in any case); - is standard "
-                                               "output, allowed only with --view (and with --centre for the "
-                                               "central view)");
+                                               "output, allowed only with --view or --oblique (and with "
+                                               "--centre for the central view)");
   text += HelpParagraph("  --format FORMAT", "png, svg or pdf; overrides the extension; -o - needs it");
   text += HelpParagraph("  --size WxH", "the picture's size in pixels, " + SizeRange() + " (default " + defaultSize +
                                             "); on a display: the window's size (fitted down to the screen) and "
@@ -562,11 +632,12 @@ std::string UsageText() {
   text += HelpParagraph("  -V, --version", "show the version and exit");
   text +=
       "\n"
-      "Keys while exploring: 1, 2, 3, 4 the view (4 central, from the current\n"
-      "centre or 150,150,120); Left, Right the centre's X by -10, +10; Down, Up\n"
+      "Keys while exploring: 1, 2, 3, 4, 5 the view (4 central, from the current\n"
+      "centre or 150,150,120; 5 dimetric); 6 the oblique of --oblique again; c the\n"
+      "construction of the central view on or off; h the hidden edges: show,\n"
+      "dashed, hide, show again; Left, Right the centre's X by -10, +10; Down, Up\n"
       "its Y; Page Down, Page Up its Z (a move shows the central view; a centre\n"
-      "that cannot be drawn from is not taken); h the hidden edges: show, dashed,\n"
-      "hide, show again; q or Escape ends.\n"
+      "that cannot be drawn from is not taken); q or Escape ends.\n"
       "\n"
       "A figure for a worksheet: the isometric view, dark lines on white, the\n"
       "principal views at true size (a unit of the block is a millimetre):\n"

@@ -18,9 +18,14 @@
 struct CommandLine {
   bool help = false;
   bool version = false;
-  uint8_t view = 0;  // 1 to 4 from --view or --centre; 0: the menu asks
+  // 1 to 4 from --view or --centre, DimetricKind from --view, ObliqueKind
+  // from --oblique (draw.h); 0: the menu asks
+  uint8_t view = 0;
   bool haveCentre = false;
   CentrePoint centre{0.0, 0.0, 0.0};
+  bool haveOblique = false;
+  ObliqueSlant oblique{0.0, 0.0};  // --oblique ANGLE,RATIO
+  bool construction = false;       // --construction
   std::string output;  // -o FILE; "-" for standard output; empty: show the picture
   std::string format;  // "png", "svg" or "pdf", from --format or FILE's extension
   int width = DefaultScreenWidth;  // --size, or the size that --scale needs

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw.h"
+
 namespace {
 
 bool Parse(std::vector<std::string> args, CommandLine& line, std::string& error) {
@@ -34,6 +36,8 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
       {{"--view=cavalier"}, 2, "", "", 640, 480, false, ""},
       {{"--view", "3"}, 3, "", "", 640, 480, false, ""},
       {{"--view", "central"}, 4, "", "", 640, 480, false, ""},
+      {{"--view", "dimetric"}, DimetricKind, "", "", 640, 480, false, ""},
+      {{"--view=5"}, DimetricKind, "", "", 640, 480, false, ""},  // its name on the command line only
       {{"--vie", "2"}, 2, "", "", 640, 480, false, ""},  // an unambiguous prefix
       {{"--view", "1", "--view", "2"}, 2, "", "", 640, 480, false, ""},  // the last one counts
       {{"-o", "notes.png"}, 0, "notes.png", "png", 640, 480, false, ""},
@@ -119,6 +123,107 @@ TEST(CommandLine, ExploringTheCentreMayStandBesideAnyView) {
     EXPECT_EQ(c.view, line.view);
     EXPECT_TRUE(line.haveCentre);
     EXPECT_EQ(2.0, line.centre.Y);
+  }
+}
+
+TEST(CommandLine, AnObliqueIsAnAngleAndARatio) {
+  const struct {
+    std::vector<std::string> args;
+    double angle, ratio;
+  } cases[] = {
+      {{"--oblique", "30,0.5"}, 30, 0.5},
+      {{"--oblique=-60, 2"}, -60, 2},
+      {{"--obl", "45,1"}, 45, 1},  // a prefix; the cavalier view, once the program runs
+      {{"--oblique", "179.999,4"}, 179.999, 4},
+      {{"--oblique", "-179.999,4E0"}, -179.999, 4},
+      {{"--oblique", "1e-300,1e-300"}, 1e-300, 1e-300},
+      {{"--oblique", "90,1", "--oblique", " 15 , .25 "}, 15, 0.25},  // the last one counts
+      {{"--explore", "--oblique", "30,1", "--centre", "1,2,3"}, 30, 1},  // the centre for key 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_EQ(ObliqueKind, line.view);
+    EXPECT_TRUE(line.haveOblique);
+    EXPECT_EQ(c.angle, line.oblique.Angle);
+    EXPECT_EQ(c.ratio, line.oblique.Ratio);
+  }
+}
+
+TEST(CommandLine, TheConstructionGoesWithTheCentralViewOrTheMenu) {
+  const struct {
+    std::vector<std::string> args;
+    uint8_t view;
+  } cases[] = {
+      {{"--construction"}, 0},  // drawn when the answer is 4
+      {{"--construction", "--centre", "1,2,3"}, 4},
+      {{"--view", "central", "--construction"}, 4},
+      {{"--explore", "--construction"}, 0},
+      {{"--cons", "--view", "4", "--explore"}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, line, error)) << error;
+    EXPECT_TRUE(line.construction);
+    EXPECT_EQ(c.view, line.view);
+  }
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(Parse({"--view", "4"}, line, error));
+  EXPECT_FALSE(line.construction);
+}
+
+TEST(CommandLine, ObliquesAndConstructionsThatCannotBeDrawn) {
+  const std::string form = "two numbers ANGLE,RATIO are needed";
+  const std::string angle = "the angle is between -180 and 180, not 0";
+  const std::string ratio = "the ratio is above 0 and at most 4";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--oblique", "0,1"}, "invalid oblique '0,1': " + angle},
+      {{"--oblique", "-0,1"}, "invalid oblique '-0,1': " + angle},
+      {{"--oblique", "180,1"}, "invalid oblique '180,1': " + angle},
+      {{"--oblique", "-180,1"}, "invalid oblique '-180,1': " + angle},
+      {{"--oblique", "200,1"}, "invalid oblique '200,1': " + angle},
+      {{"--oblique", "45,0"}, "invalid oblique '45,0': " + ratio},
+      {{"--oblique", "45,-1"}, "invalid oblique '45,-1': " + ratio},
+      {{"--oblique", "45,5"}, "invalid oblique '45,5': " + ratio},
+      {{"--oblique", "45,4.01"}, "invalid oblique '45,4.01': " + ratio},
+      {{"--oblique", "45,."}, "invalid oblique '45,.': " + ratio},  // a lone point is 0
+      {{"--oblique", "abc"}, "invalid oblique 'abc': " + form},
+      {{"--oblique", "45"}, "invalid oblique '45': " + form},
+      {{"--oblique", "45,"}, "invalid oblique '45,': " + form},
+      {{"--oblique", ",1"}, "invalid oblique ',1': " + form},
+      {{"--oblique", "45,1,2"}, "invalid oblique '45,1,2': " + form},
+      {{"--oblique", "45;1"}, "invalid oblique '45;1': " + form},
+      {{"--oblique", "1e999,1"}, "invalid oblique '1e999,1': " + form},
+      // Not the dialogue's numbers: no limit of 255 characters.
+      {{"--oblique", "30, 4." + std::string(254, '5')},
+       "invalid oblique '30, 4." + std::string(254, '5') + "': " + ratio},
+      {{"--oblique"}, "option '--oblique' needs a value"},
+      {{"--oblique", "30,1", "--view", "2"}, "--oblique and --view cannot go together: both name the view"},
+      {{"--explore", "--view", "central", "--oblique", "30,1"},
+       "--oblique and --view cannot go together: both name the view"},
+      {{"--oblique", "30,1", "--centre", "1,2,3"}, "--centre goes with the central view only, not --oblique"},
+      {{"--view", "dimetric", "--centre", "1,2,3"}, "--centre goes with the central view only, not --view dimetric"},
+      {{"--construction", "--view", "isometric"}, "--construction goes with the central view, not --view isometric"},
+      {{"--view", "5", "--construction"}, "--construction goes with the central view, not --view dimetric"},
+      {{"--construction", "--oblique", "30,1"}, "--construction goes with the central view, not --oblique"},
+      {{"--explore", "--view", "2", "--centre", "1,2,3", "--construction"},
+       "--construction goes with the central view, not --view cavalier"},
+      {{"--construction=yes"}, "option '--construction' takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, line, error));
+    EXPECT_EQ(c.error, error);
   }
 }
 
@@ -211,15 +316,18 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
       {{"-x"}, "unrecognized option '-x'"},
       {{"--v"}, "option '--v' is ambiguous (--view, --version)"},
+      {{"--o", "a.png"}, "option '--o' is ambiguous (--oblique, --output)"},
+      {{"--c", "1,2,3"}, "option '--c' is ambiguous (--construction, --centre)"},
       {{"--invert=yes"}, "option '--invert' takes no value"},
       {{"--help=me"}, "option '--help' takes no value"},
       {{"--view"}, "option '--view' needs a value"},
       {{"-o"}, "option '-o' needs a value"},
       {{"picture.png"}, "unexpected operand 'picture.png'"},
       {{"--view", "1", "extra"}, "unexpected operand 'extra'"},
-      {{"--view", "5"}, "invalid view '5': isometric, cavalier, cabinet, central, or 1 to 4"},
-      {{"--view", "Isometric"}, "invalid view 'Isometric': isometric, cavalier, cabinet, central, or 1 to 4"},
-      {{"--view", "0"}, "invalid view '0': isometric, cavalier, cabinet, central, or 1 to 4"},
+      {{"--view", "6"}, "invalid view '6': isometric, cavalier, cabinet, central, dimetric"},
+      {{"--view", "Isometric"}, "invalid view 'Isometric': isometric, cavalier, cabinet, central, dimetric"},
+      {{"--view", "0"}, "invalid view '0': isometric, cavalier, cabinet, central, dimetric"},
+      {{"--view", "oblique"}, "invalid view 'oblique': isometric, cavalier, cabinet, central, dimetric"},
       {{"--centre", "1,2"}, "invalid centre '1,2': three numbers X,Y,Z are needed"},
       {{"--centre", "1,2,3,4"}, "invalid centre '1,2,3,4': three numbers X,Y,Z are needed"},
       {{"--centre", "1 2 3"}, "invalid centre '1 2 3': three numbers X,Y,Z are needed"},
@@ -292,7 +400,7 @@ TEST(CommandLine, CarelessLinesSayWhatIsWrong) {
       {{"--transparent"}, "--transparent goes with --output only"},
       {{"--transparent", "--explore"}, "--transparent goes with --output only"},
       // What a terminal would act on is written as octal escapes.
-      {{"--view", "\x1b]0;X\a"}, "invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, or 1 to 4"},
+      {{"--view", "\x1b]0;X\a"}, "invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, dimetric"},
       {{"-o", "\x1b[31mred.txt"},
        "cannot tell the format of '\\033[31mred.txt' from its name: use .png, .svg or .pdf, or --format"},
       {{"--\x1b[2J"}, "unrecognized option '--\\033[2J'"},
@@ -325,9 +433,9 @@ TEST(CommandLine, VersionAndUsageText) {
   EXPECT_EQ("projections 1.0.0\n", VersionText());
   const std::string usage = UsageText();
   EXPECT_EQ(0u, usage.find("Usage: projections [OPTION]...\n"));
-  for (const char* option : {"--view", "--centre", "--center", "--output", "--format", "--size", "--invert",
-                             "--display", "--explore", "--hidden", "--zoom", "--scale", "--transparent", "--help",
-                             "--version", "-o,", "-h,", "-V,"})
+  for (const char* option : {"--view", "--oblique", "--construction", "--centre", "--center", "--output", "--format",
+                             "--size", "--invert", "--display", "--explore", "--hidden", "--zoom", "--scale",
+                             "--transparent", "--help", "--version", "-o,", "-h,", "-V,"})
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   // Every line fits a terminal of 80 columns.
   size_t start = 0;

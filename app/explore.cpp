@@ -4,6 +4,7 @@
 
 #include "app/picture.h"
 #include "app/program.h"
+#include "draw/draw.h"
 #include "platform/graph/graph.h"
 #include "platform/readkey/readkey.h"
 #include "platform/terminal/terminal.h"
@@ -12,11 +13,10 @@
 namespace {
 
 constexpr Real Step = 10.0;
-const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
 
 std::string Title() {
-  std::string title = std::string("projections: ") + ViewNames[Choice - 1];
-  if (Choice == 4) title += " " + CentreWords(Centre);
+  std::string title = std::string("projections: ") + ViewName(Choice);
+  title += Choice == 4 ? " " + CentreWords(Centre) : ViewParameterWords();
   return title;
 }
 
@@ -51,9 +51,10 @@ HiddenMode NextHiddenMode(HiddenMode mode) {
 
 int Explore(const CommandLine& line) {
   CentrePoint current = line.haveCentre ? line.centre : Choice == 4 ? Centre : DefaultExploreCentre;
-  // Said once each time the picture comes to such a centre.
-  bool leftOut = HiddenEdgesLeftOut();
-  if (leftOut) GraphAlert(LevelCentreWords);
+  // Each said once each time the picture comes to such a centre.
+  bool hiddenLeftOut = HiddenEdgesLeftOut(), constructionLeftOut = ConstructionLeftOut();
+  if (hiddenLeftOut) GraphAlert(LevelCentreWords);
+  if (constructionLeftOut) GraphAlert(ConstructionLeftOutWords);
   for (;;) {
     SetPictureTitle(Title());
     const WaitResult wait = WaitForKeys(EndsExploring);
@@ -65,6 +66,7 @@ int Explore(const CommandLine& line) {
     const uint8_t choiceBefore = Choice;
     const CentrePoint centreBefore = Centre;
     const HiddenMode hiddenBefore = Hidden;
+    const bool constructionBefore = Construction;
     std::string refusal;
     for (const int key : wait.keys) {
       if (EndsExploring(key)) return 0;
@@ -77,6 +79,10 @@ int Explore(const CommandLine& line) {
         if (Choice == 4) Centre = current;
         continue;
       }
+      if (key == '5') Choice = DimetricKind;
+      if (key == '6' && line.haveOblique) Choice = ObliqueChoice(Slant);
+      if (key == 'c') Construction = !Construction;
+      if (key == '5' || key == '6' || key == 'c') continue;
       CentrePoint moved = current;
       if (!Moved(key, moved)) continue;
       const std::string why = PictureCentreRefusal(moved.X, moved.Y, moved.Z);
@@ -88,13 +94,16 @@ int Explore(const CommandLine& line) {
       Choice = 4;
       Centre = current;
     }
-    if (Choice != choiceBefore || !Same(Centre, centreBefore) || Hidden != hiddenBefore) {
+    if (Choice != choiceBefore || !Same(Centre, centreBefore) || Hidden != hiddenBefore ||
+        (Choice == 4 && Construction != constructionBefore)) {
       ClearDevice();
       DrawPicture();
     }
     if (!refusal.empty()) GraphAlert(refusal);
-    const bool nowLeftOut = HiddenEdgesLeftOut();
-    if (nowLeftOut && !leftOut) GraphAlert(LevelCentreWords);
-    leftOut = nowLeftOut;
+    const bool hiddenNow = HiddenEdgesLeftOut(), constructionNow = ConstructionLeftOut();
+    if (hiddenNow && !hiddenLeftOut) GraphAlert(LevelCentreWords);
+    if (constructionNow && !constructionLeftOut) GraphAlert(ConstructionLeftOutWords);
+    hiddenLeftOut = hiddenNow;
+    constructionLeftOut = constructionNow;
   }
 }

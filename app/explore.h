@@ -3,6 +3,10 @@
 //
 //   1, 2, 3, 4          the view: isometric, cavalier, cabinet, central
 //                       (from the current centre)
+//   5                   the dimetric view
+//   6                   the oblique of --oblique again (without it: ignored)
+//   c                   the construction of the central view on or off;
+//                       it holds whenever the central view shows
 //   Left, Right         the centre's X by -10, +10
 //   Down, Up            its Y by -10, +10
 //   Page Down, Page Up  its Z by -10, +10
@@ -14,7 +18,8 @@
 // says so (a terminal's bell, a window's title). Each time the picture
 // comes to a central view from a centre level with the block while Hidden
 // asks for dashed or hidden edges, the display says LevelCentreWords
-// (picture.h) the same way. Other keys are ignored.
+// (picture.h) the same way, and ConstructionLeftOutWords while the
+// construction is asked for. Other keys are ignored.
 // The keys that came in one batch are applied in order, then the picture
 // is drawn once: a key held down does not queue up pictures behind it. A
 // window's title names the view and the centre.

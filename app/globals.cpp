@@ -4,6 +4,8 @@
 PointSet Model;
 uint8_t Choice;
 CentrePoint Centre;
+ObliqueSlant Slant;
+bool Construction;
 HiddenMode Hidden;
 SolidFigure Figure;
 std::string FigureName;

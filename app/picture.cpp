@@ -14,32 +14,70 @@
 #include "projection/projection.h"
 #include "visibility/visibility.h"
 
+PictorialView ChosenPictorial() {
+  switch (Choice) {
+    case 1: return PictorialView{PictorialView::Isometric};
+    case 2: return PictorialView{PictorialView::Oblique, 45.0, 1.0};
+    case 3: return PictorialView{PictorialView::Oblique, 45.0, 0.5};
+    case 4: return PictorialView{PictorialView::Central, 0.0, 0.0, Centre.X, Centre.Y, Centre.Z};
+    case DimetricKind: return PictorialView{PictorialView::Dimetric};
+    case ObliqueKind: return PictorialView{PictorialView::Oblique, Slant.Angle, Slant.Ratio};
+    default: return PictorialView{};
+  }
+}
+
+uint8_t ObliqueChoice(ObliqueSlant slant) {
+  if (slant.Angle == 45.0 && slant.Ratio == 1.0) return 2;
+  if (slant.Angle == 45.0 && slant.Ratio == 0.5) return 3;
+  return ObliqueKind;
+}
+
+const char* ViewName(uint8_t choice) {
+  switch (choice) {
+    case 1: return "isometric";
+    case 2: return "cavalier";
+    case 3: return "cabinet";
+    case 4: return "central";
+    case DimetricKind: return "dimetric";
+    case ObliqueKind: return "oblique";
+    default: return "";
+  }
+}
+
 namespace {
 
-const char* const ViewNames[] = {"isometric", "cavalier", "cabinet", "central"};
+// Whether the last picture left out the construction asked for.
+bool constructionLeftOut = false;
 
-// The eye from which the pictorial view of Choice is seen, by its number
-// and its parameters: a view of its own needs its line here.
-Eye PictorialEye() {
-  switch (Choice) {
-    case 1: return EyeIsometric();
-    case 2: return EyeOblique(std::numbers::pi / 4, 1.0);
-    case 3: return EyeOblique(std::numbers::pi / 4, 0.5);
-    default: return EyeCentral(Centre.X, Centre.Y, Centre.Z);
+// The eye from which `view` is seen. The oblique's angle goes to radians
+// as its projection takes it, (angle / 180) pi: 45 degrees is pi / 4 to
+// the bit.
+Eye PictorialEye(const PictorialView& view) {
+  switch (view.kind) {
+    case PictorialView::Isometric: return EyeIsometric();
+    case PictorialView::Dimetric: return EyeDimetric();
+    case PictorialView::Oblique: return EyeOblique(view.angle / 180.0 * std::numbers::pi, view.ratio);
+    case PictorialView::Central:
+    case PictorialView::None: break;
   }
+  return EyeCentral(view.x, view.y, view.z);
 }
 
 // The pictorial view of Choice, of the block's Model or of a solid's
 // Figure alike.
 template <class Solid>
 void DrawPictorial(Solid& solid) {
-  const Sight sight{Hidden, PictorialEye()};
-  switch (Choice) {
-    case 1: IsometricView(solid, sight); break;
-    case 2: ObliqueView(solid, 1.0, sight); break;
-    case 3: ObliqueView(solid, 0.5, sight); break;
-    case 4: CentralView(solid, Centre.X, Centre.Y, Centre.Z, sight); break;
-    default: break;
+  constructionLeftOut = false;
+  const PictorialView view = ChosenPictorial();
+  const Sight sight{Hidden, PictorialEye(view)};
+  switch (view.kind) {
+    case PictorialView::Isometric: IsometricView(solid, sight); break;
+    case PictorialView::Dimetric: DimetricView(solid, sight); break;
+    case PictorialView::Oblique: ObliqueView(solid, view.angle, view.ratio, sight); break;
+    case PictorialView::Central:
+      constructionLeftOut = !CentralView(solid, view.x, view.y, view.z, sight, Construction);
+      break;
+    case PictorialView::None: break;
   }
 }
 
@@ -56,7 +94,7 @@ std::string Description(const PaperScale& scale) {
     std::snprintf(scaleWords, sizeof scaleWords,
                   " at the scale %d:%d, %d millimetre%s on paper for %d unit%s of the solid", scale.paper, scale.solid,
                   scale.paper, scale.paper == 1 ? "" : "s", scale.solid, scale.solid == 1 ? "" : "s");
-  const std::string centre = Choice == 4 ? " from " + CentreWords(Centre) : std::string();
+  const std::string parameters = ViewParameterWords();
   const char* hidden = Hidden == HiddenMode::Dashed ? " Hidden edges are dashed."
                        : Hidden == HiddenMode::Hide ? " Hidden edges are left out."
                                                     : "";
@@ -66,13 +104,13 @@ std::string Description(const PaperScale& scale) {
                 "along x (the ZY plane), at the bottom left along y (the XZ plane); at the bottom right its %s "
                 "view%s%s.%s Axes cross at the middle, with X at the left end, Y at the top, and Z at the right end "
                 "and the bottom.",
-                PictureSolidWords().c_str(), scaleWords, ViewNames[Choice - 1], centre.c_str(),
+                PictureSolidWords().c_str(), scaleWords, ViewName(Choice), parameters.c_str(),
                 scale.solid > 0 ? ", fitted to its quarter" : "", hidden);
   return text;
 }
 
 void Draw(const PaperScale& scale) {
-  if (Choice >= 1 && Choice <= 4) SetPictureWords(PictureName(), Description(scale));
+  if (*ViewName(Choice)) SetPictureWords(PictureName(), Description(scale));
   const Real s = scale.solid > 0 ? UnitsPerSolidUnit(scale) : 0.0;
   if (Figure.Empty()) {
     BuildModel(Model);
@@ -127,6 +165,8 @@ std::string PictureCentreRefusal(Real x, Real y, Real z) {
   return Figure.Empty() ? CentreRefusal(x, y, z) : CentreRefusal(Figure, x, y, z);
 }
 
+bool ConstructionLeftOut() { return constructionLeftOut; }
+
 void ScaledPictureSize(const PaperScale& scale, long long& width, long long& height) {
   Real dx, dy, dz, w, h;
   SolidSpans(dx, dy, dz);
@@ -155,10 +195,18 @@ std::string ScaleText(const PaperScale& scale) {
 }
 
 std::string PictureName() {
-  if (Choice < 1 || Choice > 4) return "";
+  if (!*ViewName(Choice)) return "";
   char text[512];
-  std::snprintf(text, sizeof text, "%s view of %s%s%s", ViewNames[Choice - 1], PictureSolidWords().c_str(),
-                Choice == 4 ? " from " : "", Choice == 4 ? CentreWords(Centre).c_str() : "");
+  std::snprintf(text, sizeof text, "%s view of %s%s", ViewName(Choice), PictureSolidWords().c_str(),
+                ViewParameterWords().c_str());
+  return text;
+}
+
+std::string ViewParameterWords() {
+  if (Choice == 4) return " from " + CentreWords(Centre);
+  if (Choice != ObliqueKind) return "";
+  char text[80];
+  std::snprintf(text, sizeof text, " at %.12g degrees, ratio %.12g", Slant.Angle, Slant.Ratio);
   return text;
 }
 

@@ -1,9 +1,11 @@
 // The whole picture of the program's globals on the graphics screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/program.h"
+#include "projection/projection.h"
 
 // A scale on paper, `paper`:`solid` (1:N or N:1): `paper` millimetres on
 // paper for `solid` units of the solid, whose units count as millimetres.
@@ -18,12 +20,13 @@ struct PaperScale {
 // 128 draws visible edges at 0.5 mm and the rest at 0.25 mm).
 inline constexpr int UnitsPerMillimetre = 4;
 
-// The picture of Choice, Centre and Hidden: the block built into Model (or
-// the solid of Figure, when one was read), the three principal views, the
-// pictorial view and the frame; and what it shows, in words, for the
-// display (graph.h's SetPictureWords). Model must be live. A solid's view
-// that finds no room in memory throws std::bad_alloc (FigureMemoryWords
-// says it).
+// The picture of Choice, Centre, Slant, Construction and Hidden: the block
+// built into Model (or the solid of Figure, when one was read), the three
+// principal views, the pictorial view (the central one with its
+// construction when Construction is set) and the frame; and what it shows,
+// in words, for the display (graph.h's SetPictureWords). Model must be
+// live. A solid's view that finds no room in memory throws std::bad_alloc
+// (FigureMemoryWords says it).
 void DrawPicture();
 
 // The same with the three principal views at `scale`, each unit of the
@@ -56,13 +59,42 @@ std::string PictureCentreRefusal(Real x, Real y, Real z);
 // in the alert of the display while exploring.
 inline constexpr const char* LevelCentreWords = "hidden edges are not shown from a centre level with the solid";
 
+// Whether the last DrawPicture left out the construction that Construction
+// asks for: the central view from a centre level with the block, where the
+// lines along z pass through infinity.
+bool ConstructionLeftOut();
+
+// What the user is told then, as for LevelCentreWords.
+inline constexpr const char* ConstructionLeftOutWords = "the construction is not drawn from a centre level with the solid";
+
+// The pictorial view that Choice names, with the numbers it is drawn with:
+// the cavalier and cabinet views as the obliques of 45 degrees and 1 or
+// 0.5, ObliqueKind as the oblique of Slant, the central view from Centre.
+// The one place that says what each view is: its picture and its eye
+// follow from it.
+PictorialView ChosenPictorial();
+
+// The Choice that shows the oblique of `slant`: the cavalier's and the
+// cabinet's own angle and ratio are those views, caption and all (2, 3);
+// any other is ObliqueKind.
+uint8_t ObliqueChoice(ObliqueSlant slant);
+
+// The view of a Choice in a word: "isometric", "cavalier", "cabinet",
+// "central", "dimetric", "oblique"; empty for a number that names none.
+const char* ViewName(uint8_t choice);
+
 // "1:2", "5:1".
 std::string ScaleText(const PaperScale& scale);
 
 // The picture's view in words: "isometric view of the block", "central view
-// of the block from (150, 150, 120)", "cabinet view of the solid in
-// house.obj" (PictureSolidWords).
+// of the block from (150, 150, 120)", "oblique view of the block at 30
+// degrees, ratio 0.5", "cabinet view of the solid in house.obj"
+// (PictureSolidWords).
 std::string PictureName();
+
+// " from (150, 150, 120)" for the central view, " at 30 degrees, ratio 0.5"
+// for ObliqueKind, empty for the others: what a view's name needs besides.
+std::string ViewParameterWords();
 
 // "(150, 150, 120)": a centre as a window's title and a picture's words
 // give it, each number to 12 significant digits.

@@ -7,6 +7,7 @@
 #include "app/explore.h"
 #include "app/picture.h"
 #include "app/solid.h"
+#include "draw/draw.h"
 #include "model/model.h"
 #include "platform/console/console.h"
 #include "platform/graph/graph.h"
@@ -91,6 +92,8 @@ int RunProgram(const CommandLine& line) {
   Model = nullptr;
   Choice = 0;
   Centre = CentrePoint{0.0, 0.0, 0.0};
+  Slant = line.oblique;
+  Construction = line.construction;
   Hidden = HiddenMode::Show;
   GraphDriver = GraphMode = ErrorCode = 0;
 
@@ -122,7 +125,7 @@ int RunProgram(const CommandLine& line) {
     return 1;
   }
   if (menu && !AskChoice(ChosenDriver(line))) return End(RuntimeError(InputError, MenuStep, 0));
-  if (!menu) Choice = line.view;
+  if (!menu) Choice = line.view == ObliqueKind ? ObliqueChoice(Slant) : line.view;
   if (Choice == 4 && line.haveCentre) Centre = line.centre;
   if (Choice == 4 && !line.haveCentre && !AskCentre(ChosenDriver(line))) return End(RuntimeError(InputError, CentreStep, 0));
   Hidden = line.hidden;
@@ -148,6 +151,7 @@ int RunProgram(const CommandLine& line) {
     return End(1);
   }
   if (HiddenEdgesLeftOut()) WriteErrorLine(ErrorSource::Program, LevelCentreWords);
+  if (ConstructionLeftOut()) WriteErrorLine(ErrorSource::Program, ConstructionLeftOutWords);
   const WaitResult wait = WaitForKey();
   if (wait.end == WaitEnd::Failed) {
     WriteErrorLine(ErrorSource::Program, wait.words);

@@ -26,7 +26,8 @@
 // solid hides from its eye; from a centre level with the solid the central
 // view cannot, is drawn with every edge, and a run that does not explore
 // says so once on standard error (LevelCentreWords), the exit code as it
-// would be.
+// would be. So is the construction asked for (--construction) and left out
+// from such a centre (ConstructionLeftOutWords).
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,22 @@ struct CentrePoint {
   Real X, Y, Z;
 };
 
-// The program's globals, zero when it starts and again at each RunProgram.
+// The oblique view's angle of depth, in degrees from the horizontal axis
+// upwards, and its ratio of depth.
+struct ObliqueSlant {
+  Real Angle, Ratio;
+};
+
+// The program's globals, zero when it starts and again at each RunProgram
+// (but Slant and Construction, which it takes from its command line).
+// Choice is the pictorial view by number (draw.h: 1 to 4 the menu's,
+// DimetricKind, ObliqueKind); Slant the oblique's, Construction whether the
+// central view shows its construction.
 extern PointSet Model;
 extern uint8_t Choice;
 extern CentrePoint Centre;
+extern ObliqueSlant Slant;
+extern bool Construction;
 extern HiddenMode Hidden;  // Show (the zero) unless --hidden or key h says otherwise
 // The solid of --solid when it is not the built-in block (empty then), and
 // how messages name it: the FILE as typed, or the bundled solid's name.

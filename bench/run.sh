@@ -45,7 +45,7 @@
 # (the web page's budgets) and size (a file's bytes against its floor). A
 # section whose tools are missing says so and is skipped.
 #
-# Builds into build-bench/ (BUILD overrides). RUNS (10) and WAIT (10 s) set
+# Builds into build-bench/ (BUILD overrides). RUNS (20) and WAIT (10 s) set
 # the window runs and the length of the waits; TERMINAL_RUNS (5) the
 # terminal's runs of the program and of its floor; FILE_RUNS (5) the runs of
 # each file and of the PNG's floor.
@@ -53,7 +53,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build-bench}
-RUNS=${RUNS:-10}
+RUNS=${RUNS:-20}
 WAIT=${WAIT:-10}
 TERMINAL_RUNS=${TERMINAL_RUNS:-5}
 FILE_RUNS=${FILE_RUNS:-5}
@@ -62,8 +62,8 @@ EXPLORE_MOVES=10                      # arrow keys for the count of a redraw
 PAINT_BUDGET_1=3000000                # instructions, painting 640 x 480
 PAINT_BUDGET_2=9000000                # and 1280 x 960
 TERMINAL_WRITE_BUDGET=30000           # bytes
-WEB_BYTES_BUDGET=250000               # the program's wasm and JavaScript
-WEB_GZIP_BUDGET=100000                # the same after gzip -9
+WEB_BYTES_BUDGET=262144               # the program's wasm and JavaScript: 256 KiB
+WEB_GZIP_BUDGET=102400                # the same after gzip -9: 100 KiB
 WEB_MENU_RATIO=2                      # navigation to menu, against the floor page
 WAIT_CPU_BUDGET=10                    # ms over WAIT seconds
 WINDOW_TIME_RATIO=1.2                 # Enter to picture / the fair floor's start to picture

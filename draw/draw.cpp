@@ -1,11 +1,13 @@
 #include "draw/draw.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "fit/fit.h"
 #include "platform/graph/graph.h"
 
 void DrawEdges(ScreenPoints sp) {
@@ -109,12 +111,79 @@ void DrawFrame(uint8_t kind, Real x, Real y, Real z) {
     case 1: OutTextXY(C(w - 100), C(h - 7), "IZOMETRICAL"); break;
     case 2: OutTextXY(C(w - 70), C(h - 7), "KAVALE"); break;
     case 3: OutTextXY(C(w - 70), C(h - 7), "KABINE"); break;
+    case DimetricKind: OutTextXY(C(w - 100), C(h - 7), "DIMETRIC"); break;
+    case ObliqueKind: OutTextXY(C(w - 70), C(h - 7), "OBLIQUE"); break;
     case 4:
       OutTextXY(C(w - 200), C(h - 7), "CENTRAL (");
       OutTextXY(C(w - 128), C(h - 7), CentreText(x, y, z));
       break;
     default: break;
   }
+}
+
+namespace {
+
+constexpr uint16_t PrincipalPointRadius = 3;
+
+// The way from a screen point towards the principal point: a direction
+// whose larger component is 1 in size, and how many of its steps the point
+// lies away (infinite for a point beyond the reach of doubles, whose way is
+// then taken from the plane points, scaled down so as not to overflow).
+struct Way {
+  Real dx = 0.0, dy = 0.0, reach = 0.0;
+};
+
+Way WayTo(PointSet placed, int vertex, ScreenPoint from, Real px, Real py, Real x, Real y) {
+  const bool finite = std::isfinite(px) && std::isfinite(py);
+  const Real dx = finite ? px - from.x : x * 0.25 - Elem(placed, vertex, 1) * 0.25;
+  const Real dy = finite ? py - from.y : -y * 0.25 - Elem(placed, vertex, 2) * 0.25;
+  const Real size = std::fmax(std::fabs(dx), std::fabs(dy));
+  if (!(size > 0.0)) return {};
+  return Way{dx / size, dy / size, finite ? size : INFINITY};
+}
+
+// How far along `d` from `a` one stays within [low, high] (a inside).
+Real Within(Real a, Real d, Real low, Real high) {
+  if (d > 0.0) return (high - a) / d;
+  if (d < 0.0) return (low - a) / d;
+  return INFINITY;
+}
+
+}  // namespace
+
+void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
+                      Real y) {
+  const int w = GetMaxX(), h = GetMaxY();
+  const Real left = w / 2 + 1, right = w, top = h / 2 + 1, bottom = h;
+  const auto inQuadrant = [&](Real px, Real py) { return px >= left && px <= right && py >= top && py <= bottom; };
+  Real px, py;
+  PictorialPosition(placed, x, y, px, py);
+  // Rounded as the vertices are, halves away from zero: inside where the
+  // rounded position is.
+  ScreenPoint at{};
+  const bool rowInside = py >= top - 0.5 && py < bottom + 0.5 && RoundToScreen(py, at.y);
+  const bool inside = rowInside && px >= left - 0.5 && px < right + 0.5 && RoundToScreen(px, at.x);
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
+  if (rowInside) Line(C(w / 2 + 1), at.y, C(w), at.y);
+  SetLineStyle(LinePattern::Dotted, LineWeight::Thin);
+  for (const uint8_t from : nearEnd) {
+    if (from == 0) continue;
+    const ScreenPoint a = sp[from - 1];
+    const Way way = WayTo(placed, from, a, px, py, x, y);
+    if (way.reach == 0.0 || !inQuadrant(a.x, a.y)) continue;
+    // To the point itself where it is inside, else to the quadrant's edge.
+    const Real out = std::fmin(Within(a.x, way.dx, left, right), Within(a.y, way.dy, top, bottom));
+    ScreenPoint end = at;
+    if (!inside || out < way.reach) {
+      const Real t = std::fmin(out, way.reach);
+      RoundToScreen(std::clamp(a.x + t * way.dx, left, right), end.x);
+      RoundToScreen(std::clamp(a.y + t * way.dy, top, bottom), end.y);
+    }
+    if (end == a) continue;
+    Line(a.x, a.y, end.x, end.y);
+  }
+  SetLineStyle(LinePattern::Solid, LineWeight::Thin);
+  if (inside) Circle(at.x, at.y, PrincipalPointRadius);
 }
 
 namespace {

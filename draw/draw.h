@@ -3,6 +3,7 @@
 // the largest coordinates.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -51,13 +52,43 @@ void DrawEdges(std::span<const ScreenPoint> sp, const Polyhedron& solid, const D
 void DrawEdges(std::span<const ScreenPoint> sp, std::span<const VertexPair> edges, const EdgePieces& pieces,
                std::span<const PictureEdge> picture, HiddenMode mode);
 
+// The pictorial views by number, as the program's Choice holds them and the
+// caption names them: 1 to 4 the menu's (isometric, cavalier, cabinet,
+// central), then the views that only the command line and the keys name.
+// 0 and 5 name none.
+inline constexpr uint8_t DimetricKind = 6;
+inline constexpr uint8_t ObliqueKind = 7;
+
 // Draws, in solid thin lines, the axes crossing at (W div 2, H div 2), an
 // arrowhead at each of their four ends, the letters X and Z at the ends of
 // the horizontal axis and Y and Z at those of the vertical one, and the
-// caption of the pictorial view `kind` at the bottom right: 1 "IZOMETRICAL",
-// 2 "KAVALE", 3 "KABINE", 4 "CENTRAL (" followed by the centre (x, y, z) as
-// NumberText texts; other kinds get no caption.
+// caption of the pictorial view `kind` at the bottom right: 1 "IZOMETRICAL"
+// and DimetricKind "DIMETRIC" at (W - 100, H - 7); 2 "KAVALE", 3 "KABINE"
+// and ObliqueKind "OBLIQUE" at (W - 70, H - 7); 4 "CENTRAL (" at
+// (W - 200, H - 7) followed by the centre (x, y, z) as NumberText texts;
+// other kinds get no caption.
 void DrawFrame(uint8_t kind, Real x, Real y, Real z);
+
+// The construction of a central projection from the centre (X, Y, Z), over
+// its picture in the bottom-right quadrant: the pixels right of the
+// vertical axis and below the horizontal one, W div 2 < x <= W and
+// H div 2 < y <= H. `placed` holds the view's points as PlacePictorial left
+// them and `sp` where it put them; nearEnd[k] is, for edge k + 1 along z,
+// its end nearer the principal point (a vertex number), and 0 for the
+// other edges. The principal point, where the edges along z meet, is the
+// picture's point of (x, y) (PictorialPosition in fit.h), rounded as the
+// vertices are; in thin lines:
+// - where it lies inside the quadrant, a circle of radius 3 around it;
+// - where its row lies inside the quadrant, the horizon: that row, solid,
+//   from the quadrant's left edge to its right edge;
+// - each edge along z carried on, dotted, from its nearer end towards it,
+//   as far as the point or the quadrant's edge, whichever comes first (an
+//   edge seen end-on, on the point, has nothing to carry on).
+// Lines are drawn in that order, edge by edge, and the circle last; the
+// line style is solid and thin afterwards. The centre must not stand level
+// with the solid (CentralView with its construction).
+void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
+                      Real y);
 
 // The text of one centre coordinate: rounded to a whole number, halves away
 // from zero, decided on the value written to 12 significant digits; "-" in

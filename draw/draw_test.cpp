@@ -37,8 +37,11 @@ TEST_F(OnScreen, FrameAt640x480) {
       {2, {T(569, 472, "KAVALE")}},
       {3, {T(569, 472, "KABINE")}},
       {4, {T(439, 472, "CENTRAL ("), T(511, 472, "100 -50 20)")}},
+      {DimetricKind, {T(539, 472, "DIMETRIC")}},
+      {ObliqueKind, {T(569, 472, "OBLIQUE")}},
       {0, {}},
       {5, {}},
+      {8, {}},
   };
   for (const auto& c : cases) {
     Start(640, 480);

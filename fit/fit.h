@@ -135,6 +135,14 @@ void BoxScale(const PlaneBox& box, Real& s);
 // integer (then the points are placed in part).
 bool PlacePicture(std::span<PicturePoint> points, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp);
 
+// Where PlacePictorial puts the plane point (u, v) beside the view that it
+// placed, `p` being that view's points as it left them (mirrored): with the
+// view's scale s and lower corner (umin, vmin) as it found them, x =
+// (u - umin) * s + W div 2 + 30 and y = (-v - vmin) * s + H div 2 + 30, in
+// the same order of operations, not rounded. For a point far off the
+// screen either may be infinite.
+void PictorialPosition(PointSet p, Real u, Real v, Real& x, Real& y);
+
 // Rounds v to the nearest integer, halves away from zero, as a 32-bit
 // integer, and keeps its low 16 bits. False, with `out` untouched, when v is
 // not finite or does not round into a 32-bit integer.

@@ -150,6 +150,14 @@ bool PlacePicture(std::span<PicturePoint> points, const PlaneBox& box, Real s, V
   return true;
 }
 
+void PictorialPosition(PointSet p, Real u, Real v, Real& x, Real& y) {
+  Real s, umin, vmin;
+  PictorialScale(p, s);
+  LowerCorner(p, umin, vmin);
+  x = (u - umin) * s + FarX();
+  y = (-v - vmin) * s + FarY();
+}
+
 bool RoundToScreen(Real v, int16_t& out) {
   // Exactly std::round's result where it fits 32 bits, without its call:
   // v less its whole part is exact there.

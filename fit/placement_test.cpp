@@ -94,6 +94,32 @@ TEST_F(PlacementOf, PictorialPutsTheBoxCornerInItsQuadrant) {
   EXPECT_EQ((ScreenPoint{349, 269}), sp[5]);
 }
 
+TEST_F(PlacementOf, APlanePointBesideThePictureGoesWhereItsVerticesWent) {
+  // The same view of 100 x 40 units from (10, 20), at s = 2.59 with the
+  // mirrored corner (10, -60): (u, v) lands at ((u - 10) s + 349,
+  // (-v + 60) s + 269), (60, 40) at (478.5, 320.8) and (-90, 150) at
+  // (90, 35.9).
+  for (int i = 1; i <= 12; ++i) {
+    Elem(solid.points, i, 1) = 10 + (i % 2) * 100;
+    Elem(solid.points, i, 2) = 20 + (i % 3 == 0) * 40;
+    Elem(solid.points, i, 3) = 1.0;
+  }
+  ASSERT_TRUE(PlacePictorial(solid.points, sp));
+  Real x, y;
+  PictorialPosition(solid.points, 60, 40, x, y);
+  EXPECT_NEAR(478.5, x, 1e-9);
+  EXPECT_NEAR(320.8, y, 1e-9);
+  PictorialPosition(solid.points, -90, 150, x, y);
+  EXPECT_NEAR(90.0, x, 1e-9);
+  EXPECT_NEAR(35.9, y, 1e-9);
+  // A vertex's own plane point (mirrored back) lands exactly where it went.
+  for (int i = 1; i <= 12; ++i) {
+    PictorialPosition(solid.points, Elem(solid.points, i, 1), -Elem(solid.points, i, 2), x, y);
+    EXPECT_EQ(sp[i - 1].x, std::round(x)) << i;
+    EXPECT_EQ(sp[i - 1].y, std::round(y)) << i;
+  }
+}
+
 TEST_F(PlacementOf, NothingIsClipped) {
   // A point far outside the others stays where the arithmetic puts it.
   Elem(solid.points, 5, 1) = -1000.0;

@@ -6,7 +6,9 @@
 // reached directly). Either CentreRefusal refuses the centre, or the
 // central view of the built solid on that screen draws its 18 edges with
 // every end inside the bottom-right quadrant's room: the box's top-left
-// corner exactly 30 pixels in, and the box as wide or as tall as the room.
+// corner exactly 30 pixels in, and the box as wide or as tall as the room;
+// and with its construction, the same edges and, unless the centre stands
+// level with the solid, construction lines inside the quadrant alone.
 // The sanitizers see every division and every conversion on the way.
 #include <cmath>
 #include <cstdint>
@@ -114,6 +116,41 @@ void CheckCentre(double x, double y, double z) {
   if (maxX != x0 + across && maxY != y0 + down) Fail("the picture fills neither the room's width nor its height", x, y, z);
   for (int i = 1; i <= VertexCount; ++i)
     if (Elem(model, i, 3) != 1.0 || Elem(model, i, 4) != 1.0) Fail("columns 3 and 4 are not 1.0 after the view", x, y, z);
+
+  // The construction: the same 18 edges first; then, unless the centre
+  // stands level with the solid, only lines and a circle inside the
+  // quadrant, each dotted line from a vertex.
+  BuildModel(model);
+  const size_t constructed = DrawLog().size();
+  const bool drawn = CentralView(model, x, y, z, {}, true);
+  bool level = false;
+  for (int i = 1; i <= VertexCount; ++i) level = level || !(SolidVertex(i).z * (1.0 / z) + 1.0 > 0.0);
+  if (drawn == level) Fail("the construction is left out other than from a centre level with the solid", x, y, z);
+  const auto& again = DrawLog();
+  for (int k = 0; k < EdgeCount; ++k)
+    if (!(again[constructed + static_cast<size_t>(k)] == log[first + static_cast<size_t>(k)]))
+      Fail("the construction changed the view's edges", x, y, z);
+  const auto inside = [&](int px, int py) { return px > w / 2 && px <= w && py > h / 2 && py <= h; };
+  int circles = 0;
+  for (size_t k = constructed + EdgeCount; k < again.size(); ++k) {
+    const DrawCall& c = again[k];
+    if (level) Fail("a construction from a centre level with the solid", x, y, z);
+    if (c.kind == DrawCall::CircleCall) {
+      if (++circles > 1 || c.radius != 3 || !inside(c.x1, c.y1) || k + 1 != again.size())
+        Fail("the principal point is not one circle of radius 3 inside the quadrant, drawn last", x, y, z);
+      continue;
+    }
+    if (c.kind != DrawCall::LineCall || !inside(c.x1, c.y1) || !inside(c.x2, c.y2))
+      Fail("a construction line leaves the quadrant", x, y, z);
+    if (c.pattern == LinePattern::Solid) {
+      if (k != constructed + EdgeCount || c.y1 != c.y2 || c.x1 != w / 2 + 1 || c.x2 != w)
+        Fail("the horizon is not the first line, across the quadrant", x, y, z);
+      continue;
+    }
+    bool fromVertex = false;
+    for (int i = 1; i <= VertexCount; ++i) fromVertex = fromVertex || (at[i] == ScreenPoint{c.x1, c.y1});
+    if (c.pattern != LinePattern::Dotted || !fromVertex) Fail("a line along z is not dotted from a vertex", x, y, z);
+  }
 
   const std::string text = CentreText(x, y, z);
   if (text.size() < 9 || text.size() > 18 || text.back() != ')') Fail("the centre's caption text has a wrong form", x, y, z);

@@ -1,4 +1,6 @@
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "draw/draw.h"
@@ -11,12 +13,19 @@
 namespace {
 
 // The 1.0 in column 3 lets the 3 x 3 plane reflections act on (u, v, 1).
-// `w`: the central view's w' of each vertex, or null.
-void PlaceAndDraw(PointSet p, const Sight& sight, const Real* w = nullptr) {
+// `w`: the central view's w' of each vertex, or null. False when the points
+// could not be placed, and nothing was drawn.
+bool PlaceAndDraw(PointSet p, const Sight& sight, ScreenPoints& sp, const Real* w = nullptr) {
   for (int i = 1; i <= VertexCount; ++i) Elem(p, i, 3) = 1.0;
-  ScreenPoints sp{};
   PicturePoints at{};
-  if (PlacePictorial(p, sp, at)) DrawSeenEdges(sp, at, w, sight.mode, sight.eye);
+  if (!PlacePictorial(p, sp, at)) return false;
+  DrawSeenEdges(sp, at, w, sight.mode, sight.eye);
+  return true;
+}
+
+void PlaceAndDraw(PointSet p, const Sight& sight) {
+  ScreenPoints sp{};
+  PlaceAndDraw(p, sight, sp);
 }
 
 // Column 4 comes last, so columns 1 to 3 are divided by the row's w'.
@@ -36,12 +45,24 @@ void SetIsometricTransform(Transform t) {
   Elem(t, 4, 4) = 1.0;
 }
 
-void SetObliqueTransform(Transform t, Real k) {
-  const Real angle = std::numbers::pi / 4.0;
-  Elem(t, 1, 1) = 1.0;
-  Elem(t, 3, 1) = std::cos(angle) * k;
+void SetDimetricTransform(Transform t) {
+  const Real xAxis = 7.0 / 180.0 * std::numbers::pi, zAxis = 42.0 / 180.0 * std::numbers::pi;
+  Elem(t, 1, 1) = std::cos(xAxis);
+  Elem(t, 1, 2) = std::sin(xAxis);
   Elem(t, 2, 2) = 1.0;
-  Elem(t, 3, 2) = std::sin(angle) * k;
+  Elem(t, 3, 1) = 0.5 * std::cos(zAxis);
+  Elem(t, 3, 2) = -(0.5 * std::sin(zAxis));
+  Elem(t, 4, 4) = 1.0;
+}
+
+void SetObliqueTransform(Transform t, Real angle, Real ratio) {
+  // Degrees to radians as (degrees / 180) pi: 45 degrees, a quarter of 180
+  // exactly, gives the very pi / 4 of the menu's oblique views.
+  const Real radians = angle / 180.0 * std::numbers::pi;
+  Elem(t, 1, 1) = 1.0;
+  Elem(t, 3, 1) = std::cos(radians) * ratio;
+  Elem(t, 2, 2) = 1.0;
+  Elem(t, 3, 2) = std::sin(radians) * ratio;
   Elem(t, 4, 4) = 1.0;
 }
 
@@ -65,31 +86,76 @@ void IsometricView(PointSet p, const Sight& sight) {
   FreeMatrix(t, 4, 4);
 }
 
-void ObliqueView(PointSet p, Real k, const Sight& sight) {
+void DimetricView(PointSet p, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
-  SetObliqueTransform(t, k);
+  SetDimetricTransform(t);
   MultiplyMatrix(p, VertexCount, t, 4, 4);
   PlaceAndDraw(p, sight);
   FreeMatrix(t, 4, 4);
 }
 
-void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) {
+void ObliqueView(PointSet p, Real angle, Real ratio, const Sight& sight) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
   ClearTransform(t);
+  SetObliqueTransform(t, angle, ratio);
+  MultiplyMatrix(p, VertexCount, t, 4, 4);
+  PlaceAndDraw(p, sight);
+  FreeMatrix(t, 4, 4);
+}
+
+void ObliqueView(PointSet p, Real k, const Sight& sight) { ObliqueView(p, 45.0, k, sight); }
+
+namespace {
+
+// The central view; with `construction`, its construction over it unless
+// the centre stands level with the solid. True unless the construction was
+// asked for and left out.
+bool Central(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction) {
+  // The edges along z, known by their ends before the projection moves
+  // them (the same x and y, another z), and the end of each nearer the
+  // principal point in the picture: the one farther along z from a centre
+  // in front (Z > 0), as the picture of a point runs towards the principal
+  // point while its z grows; the one nearer in z from a centre behind the
+  // solid, where it runs away from it.
+  std::array<uint8_t, EdgeCount> nearEnd{};
+  for (size_t k = 0; k < EdgeTable.size(); ++k) {
+    const uint8_t f = EdgeTable[k].from, e = EdgeTable[k].to;
+    if (Elem(p, f, 1) != Elem(p, e, 1) || Elem(p, f, 2) != Elem(p, e, 2) || Elem(p, f, 3) == Elem(p, e, 3)) continue;
+    nearEnd[k] = (Elem(p, f, 3) > Elem(p, e, 3)) == (z > 0.0) ? f : e;
+  }
+  Transform t;
+  AllocMatrix(t, 4, 4);
+  if (!t) return true;
+  ClearTransform(t);
   SetCentralTransform(t, x, y, z);
   MultiplyMatrix(p, VertexCount, t, 4, 4);
   Real w[VertexCount];
-  for (int i = 1; i <= VertexCount; ++i) w[i - 1] = Elem(p, i, 4);
+  bool level = false;
+  for (int i = 1; i <= VertexCount; ++i) {
+    w[i - 1] = Elem(p, i, 4);
+    level = level || !(w[i - 1] > 0.0);
+  }
   PerspectiveDivide(p);
-  // From a centre level with the solid, what is in front means nothing.
-  const bool level = sight.mode != HiddenMode::Show && CentreLevelWithBlock(z);
-  PlaceAndDraw(p, level ? Sight{} : sight, w);
+  // From a centre level with the solid, what is in front means nothing,
+  // and the lines along z pass through infinity.
+  ScreenPoints sp{};
+  const bool placed = PlaceAndDraw(p, level ? Sight{} : sight, sp, w);
+  if (construction && placed && !level) DrawConstruction(p, sp, nearEnd, x, y);
   FreeMatrix(t, 4, 4);
+  return !(construction && level);
+}
+
+}  // namespace
+
+void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight) { Central(p, x, y, z, sight, false); }
+
+bool CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction) {
+  return Central(p, x, y, z, sight, construction);
 }
 
 bool CentreLevelWithBlock(Real z) { return CentreLevelWithSolid(BlockPolyhedron(), z); }

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <utility>
 #include <vector>
 
+#include "model/model.h"
+#include "platform/graph/graph.h"
 #include "projection/projection.h"
 #include "projection/view_fixture.h"
 
@@ -47,6 +50,62 @@ TEST_F(Pictorial, ObliqueDrawsDepthAt45Degrees) {
   ExpectPlanePoint(points, 2, 30 * Sqrt2 / 2 * 1.0, 30 * Sqrt2 / 2);
 }
 
+// The ISO dimetric by hand, with cos 7deg = 0.9925462, sin 7deg = 0.1218693,
+// cos 42deg = 0.7431448, sin 42deg = 0.6691306: (80, 0, 60) goes to
+// (80 x 0.9925462 + 30 x 0.7431448, 80 x 0.1218693 - 30 x 0.6691306), and
+// (20, 80, 60) to (20 x 0.9925462 + 22.2943448, 20 x 0.1218693 + 80 -
+// 20.0739182).
+TEST_F(Pictorial, DimetricTakesTheXAxisTo7AndTheHalvedZAxisTo42Degrees) {
+  DimetricView(points);
+  const double near = 1e-6;
+  EXPECT_NEAR(101.698037, Elem(points, 3, 1), near);
+  EXPECT_NEAR(10.324371, Elem(points, 3, 2), near);  // v = -10.32, mirrored
+  EXPECT_NEAR(42.145268, Elem(points, 7, 1), near);
+  EXPECT_NEAR(-62.363469, Elem(points, 7, 2), near);
+  ExpectPlanePoint(points, 5, 0.0, 80.0);  // y is drawn at full length
+  ExpectPlanePoint(points, 1, 0.0, 0.0);
+  EXPECT_EQ(18, Lines());
+}
+
+// Depth r z at the angle a: (0, 0, 60) at 30 degrees and half length goes
+// to (30 cos 30deg, 30 sin 30deg) = (15 sqrt 3, 15); at -60 degrees and
+// twice the length to (120 cos 60deg, -120 sin 60deg) = (60, -60 sqrt 3).
+TEST_F(Pictorial, ObliqueDrawsDepthAtItsAngleAndRatio) {
+  const struct {
+    double angle, ratio, u, v;
+  } cases[] = {{30, 0.5, 15 * std::sqrt(3.0), 15}, {-60, 2, 60, -60 * std::sqrt(3.0)}, {90, 4, 0, 240},
+               {179.5, 0.1, -6 * std::cos(0.5 / 180 * std::numbers::pi), 6 * std::sin(0.5 / 180 * std::numbers::pi)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    BuildModel(points);
+    ObliqueView(points, c.angle, c.ratio);
+    ExpectPlanePoint(points, 2, c.u, c.v);
+    ExpectPlanePoint(points, 3, 80 + c.u, c.v);
+    ExpectPlanePoint(points, 12, 80, 40);  // z = 0 keeps x and y
+  }
+}
+
+// 45 degrees is a quarter of 180 exactly, so the oblique of 45 and k takes
+// the menu's path to the last bit: cos(pi / 4) x k and sin(pi / 4) x k.
+TEST_F(Pictorial, TheObliqueOf45DegreesIsTheMenusObliqueToTheBit) {
+  for (double k : {1.0, 0.5}) {
+    BuildModel(points);
+    ObliqueView(points, 45.0, k);
+    const double d = std::cos(std::numbers::pi / 4.0) * k, e = std::sin(std::numbers::pi / 4.0) * k;
+    for (int i = 1; i <= 12; ++i) {
+      const Vertex v = SolidVertex(i);
+      // The product adds x, y, z and w times a column in that order, from 0.
+      EXPECT_EQ(((0.0 + v.x * 1.0) + v.y * 0.0) + v.z * d + 1.0 * 0.0, Elem(points, i, 1)) << k << " vertex " << i;
+      EXPECT_EQ(-((((0.0 + v.x * 0.0) + v.y * 1.0) + v.z * e) + 1.0 * 0.0), Elem(points, i, 2)) << k << " vertex " << i;
+    }
+    const std::vector<DrawCall> oblique = DrawLog();
+    BuildModel(points);
+    ObliqueView(points, k);
+    EXPECT_EQ(std::vector<DrawCall>(DrawLog().begin() + 18, DrawLog().end()), oblique);
+    ClearDevice();
+  }
+}
+
 TEST_F(Pictorial, CentralProjectsAlongLinesThroughTheCentre) {
   struct Centre {
     double x, y, z;
@@ -73,6 +132,110 @@ TEST_F(Pictorial, CentralEdgeCases) {
   CentralView(points, 0, 0, -30);
   ExpectPlanePoint(points, 3, -80.0, 0.0);  // w' = -1 reverses the signs
   ExpectPlanePoint(points, 11, -80.0, -40.0);
+}
+
+DrawCall L(int x1, int y1, int x2, int y2, LinePattern pattern = LinePattern::Solid) {
+  DrawCall c{DrawCall::LineCall, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), {}};
+  c.pattern = pattern;
+  return c;
+}
+DrawCall Dots(int x1, int y1, int x2, int y2) { return L(x1, y1, x2, y2, LinePattern::Dotted); }
+DrawCall Ring(int x, int y) {
+  DrawCall c{DrawCall::CircleCall, int16_t(x), int16_t(y), 0, 0, {}};
+  c.radius = 3;
+  return c;
+}
+
+// What the construction drew: the calls after the view's 18 edges.
+std::vector<DrawCall> Construction() { return std::vector<DrawCall>(DrawLog().begin() + 18, DrawLog().end()); }
+
+// From (30, 50, 100) the picture spans 0..80 both ways (the z = 60 corners
+// fall inside, at (100 x + 1800) / 160 and (100 y + 3000) / 160), so the
+// scale is 179 / 80 = 2.2375 and the plane point (u, v) lands at
+// (u s + 349, (80 - v) s + 269). The principal point (30, 50) lands at
+// (416.125, 336.125), inside the quadrant: the circle at (416, 336), the
+// horizon along row 336 from x = 320 to 639, and the six edges along z
+// carried on from their z = 60 ends (the ends nearer it, Z being positive),
+// which land at (11.25, 18.75) -> (374, 406), (61.25, 18.75) -> (486, 406),
+// (11.25, 68.75) -> (374, 294), (23.75, 68.75) -> (402, 294),
+// (23.75, 43.75) -> (402, 350) and (61.25, 43.75) -> (486, 350).
+TEST_F(Pictorial, ThePrincipalPointInsideTheQuadrantGetsItsCircleAndHorizon) {
+  EXPECT_TRUE(CentralView(points, 30, 50, 100, {}, true));
+  const std::vector<DrawCall> expected = {L(320, 336, 639, 336),     Dots(374, 406, 416, 336), Dots(486, 406, 416, 336),
+                                          Dots(374, 294, 416, 336), Dots(402, 294, 416, 336), Dots(402, 350, 416, 336),
+                                          Dots(486, 350, 416, 336), Ring(416, 336)};
+  EXPECT_EQ(expected, Construction());
+}
+
+// From (150, 150, 120) the z = 60 corners fall at ((2x + 150) / 3,
+// (2y + 150) / 3), the picture spans 0..310/3 both ways, and the scale is
+// 179 / (310 / 3) = 1.7322581. The principal point (150, 150) lands at
+// (150 s + 349, (310/3 - 150) s + 269) = (608.84, 188.16), above the
+// quadrant (its rows start at 240): no circle, no horizon. The corners
+// (50, 50), (310/3, 50), (50, 310/3), (190/3, 310/3), (190/3, 230/3) and
+// (310/3, 230/3) land at (436, 361), (528, 361), (436, 269), (459, 269),
+// (459, 315) and (528, 315); the way from each to (608.84, 188.16) leaves
+// the quadrant through row 240, after 121, 121, 29, 29, 75 and 75 rows:
+// at x = 436 + 121, 528 + 121 x 80.84/172.84, 436 + 29 x 172.84/80.84,
+// 459 + 29 x 149.84/80.84, 459 + 75 x 149.84/126.84, 528 + 75 x
+// 80.84/126.84.
+TEST_F(Pictorial, ThePrincipalPointOutsideTheQuadrantIsReachedNoFurtherThanItsEdge) {
+  EXPECT_TRUE(CentralView(points, 150, 150, 120, {}, true));
+  const std::vector<DrawCall> expected = {Dots(436, 361, 557, 240), Dots(528, 361, 585, 240), Dots(436, 269, 498, 240),
+                                          Dots(459, 269, 513, 240), Dots(459, 315, 548, 240), Dots(528, 315, 576, 240)};
+  EXPECT_EQ(expected, Construction());
+}
+
+// From behind the solid (the centre's point (0, 0, 120), Z = -120) the
+// z = 60 corners fall at (2x, 2y), away from the principal point (0, 0):
+// the z = 0 ends are the nearer ones. Edge 1, from (0, 0, 0) to
+// (0, 0, 60), is seen end-on, on the point itself: nothing to carry on.
+TEST_F(Pictorial, FromBehindTheSolidTheLinesStartAtTheFrontEnds) {
+  EXPECT_TRUE(CentralView(points, 0, 0, -120, {}, true));
+  const std::vector<DrawCall>& log = DrawLog();
+  const auto at = [&](int vertex) {
+    // Edge k's first and second vertex, as the 18 edges were drawn.
+    for (int k = 0; k < 18; ++k) {
+      if (EdgeTable[size_t(k)].from == vertex) return std::pair<int, int>{log[size_t(k)].x1, log[size_t(k)].y1};
+      if (EdgeTable[size_t(k)].to == vertex) return std::pair<int, int>{log[size_t(k)].x2, log[size_t(k)].y2};
+    }
+    return std::pair<int, int>{-1, -1};
+  };
+  // (0, 0) at (0 x 179/160 + 349, 160 x 179/160 + 269).
+  const int px = 349, py = 448;
+  const std::vector<DrawCall> expected = {L(320, py, 639, py),
+                                          Dots(at(4).first, at(4).second, px, py),
+                                          Dots(at(5).first, at(5).second, px, py),
+                                          Dots(at(8).first, at(8).second, px, py),
+                                          Dots(at(10).first, at(10).second, px, py),
+                                          Dots(at(12).first, at(12).second, px, py),
+                                          Ring(px, py)};
+  EXPECT_EQ(expected, Construction());
+}
+
+// The centre (0, 0, -30) stands between z = 0 and z = 60 (w' = 1 - 60/30
+// for the far corners): the view is drawn, its construction left out.
+TEST_F(Pictorial, FromACentreLevelWithTheSolidTheConstructionIsLeftOut) {
+  for (double z : {-30.0, -59.0, -1.0}) {
+    BuildModel(points);
+    ClearDevice();
+    EXPECT_FALSE(CentralView(points, 10, 10, z, {}, true)) << z;
+    EXPECT_EQ(18, Lines()) << z;
+    EXPECT_EQ(18u, DrawLog().size()) << z;
+  }
+}
+
+// A principal point beyond the reach of doubles on the screen: its way is
+// taken from the plane, level to the right here, up to the quadrant's edge.
+TEST_F(Pictorial, APrincipalPointFarOffStillGivesTheWay) {
+  EXPECT_TRUE(CentralView(points, 1.7e308, 0, 1e308, {}, true));
+  const std::vector<DrawCall> c = Construction();
+  ASSERT_EQ(7u, c.size());  // the horizon and six dotted lines, no circle
+  for (size_t k = 1; k < c.size(); ++k) {
+    EXPECT_EQ(LinePattern::Dotted, c[k].pattern);
+    EXPECT_EQ(639, c[k].x2) << k;
+    EXPECT_EQ(c[k].y1, c[k].y2) << k;
+  }
 }
 
 // The parts drawn of edge k (1..18) of a pictorial view: from, to, dashed.
@@ -133,6 +296,43 @@ TEST_F(Pictorial, HiddenPiecesDashedOrLeftOut) {
   EXPECT_EQ(13u, parts.size()) << "3, 4, 12, 14 and 15 left out";
   EXPECT_EQ((std::vector<Drawn>{{parts[18][0].from, 1, false}}), parts[18]);
   EXPECT_NEAR(2.0 / 3, parts[18][0].from, 1e-9);
+}
+
+// The views of the command line with their eyes. The dimetric, seen from
+// above along (-cos 42deg / 2, sin 49deg / 2, cos 7deg): 3, 4 and 12 at the
+// far corner (80, 0, 0) and 14 and 15 behind the upright part hidden whole;
+// 18 (10 to 12) hidden where the sight line from (x, 40, 0) climbs out of
+// the upright part's top only after passing over x = 20, for
+// x - 20 < 60 (cos 42deg / 2) / cos 7deg: 0.3744 of the way. The oblique of
+// 30 degrees and 0.5, depth receding along (0.5 cos 30deg, 0.5 sin 30deg,
+// -1): as in the cavalier view, 1, 2 and 10 at the back corner (0, 0, 60).
+TEST_F(Pictorial, TheCommandLinesViewsDashWhatTheirEyesCannotSee) {
+  const std::vector<Drawn> whole{{0, 1, false}}, dashed{{0, 1, true}};
+  DimetricView(points);
+  ScreenPoints sp = EndsOf(DrawLog());
+  ClearDevice();
+  BuildModel(points);
+  DimetricView(points, Sight{HiddenMode::Dashed, EyeDimetric()});
+  std::map<int, std::vector<Drawn>> parts = PartsByEdge(DrawLog(), sp);
+  ASSERT_EQ(18u, parts.size());
+  for (int k : {3, 4, 12, 14, 15}) EXPECT_EQ(dashed, parts[k]) << "edge " << k;
+  ASSERT_EQ(2u, parts[18].size());
+  EXPECT_NEAR(std::cos(42 * std::numbers::pi / 180) / 2 / std::cos(7 * std::numbers::pi / 180), parts[18][0].to,
+              1e-9);
+  EXPECT_EQ((Drawn{0, parts[18][0].to, true}), parts[18][0]);
+  EXPECT_EQ((Drawn{parts[18][0].to, 1, false}), parts[18][1]);
+  for (int k : {1, 2, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17}) EXPECT_EQ(whole, parts[k]) << "edge " << k;
+
+  ClearDevice();
+  BuildModel(points);
+  ObliqueView(points, 30, 0.5);
+  sp = EndsOf(DrawLog());
+  ClearDevice();
+  BuildModel(points);
+  ObliqueView(points, 30, 0.5, Sight{HiddenMode::Dashed, EyeOblique(std::numbers::pi / 6, 0.5)});
+  parts = PartsByEdge(DrawLog(), sp);
+  ASSERT_EQ(18u, parts.size());
+  for (int k = 1; k <= 18; ++k) EXPECT_EQ(k == 1 || k == 2 || k == 10 ? dashed : whole, parts[k]) << "edge " << k;
 }
 
 TEST_F(Pictorial, CentralHiddenPiecesThroughTheProjection) {

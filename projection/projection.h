@@ -1,4 +1,4 @@
-// The views of the solid: three principal orthographic views and the four
+// The views of the solid: three principal orthographic views and the
 // pictorial projections. Each view projects a 12 x 4 point set with a 4 x 4
 // Transform (points as row vectors), puts its plane point in columns 1 and 2
 // and 1.0 in column 3, places it in its quadrant and draws its 18 edges.
@@ -7,6 +7,7 @@
 // placed, is left out; the others are still drawn.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,23 @@ struct Sight {
 // The pictorial views, drawn in the bottom-right quadrant. Each overwrites
 // `p` with the projected, mirrored points.
 //   IsometricView  (x, y, z) -> ((x + z) / sqrt 2, (x + 2y - z) / sqrt 6)
-//   ObliqueView    (x, y, z) -> (x + k z cos 45deg, y + k z sin 45deg);
-//                  k = 1.0 cavalier, k = 0.5 cabinet
+//   DimetricView   (x, y, z) -> (x cos 7deg + z/2 cos 42deg,
+//                                x sin 7deg + y - z/2 sin 42deg):
+//                  the dimetric of ISO 5456-3, its x axis 7 degrees above
+//                  the horizontal, its z axis 42 degrees below it, halved
+//   ObliqueView    (x, y, z) -> (x + r z cos a, y + r z sin a) for the angle
+//                  a in degrees (from the u axis towards v) and the ratio
+//                  r of depth. The angle goes to radians as (a / 180) pi,
+//                  so that 45 degrees is pi / 4 exactly; the k form is the
+//                  45-degree one: k = 1.0 cavalier, k = 0.5 cabinet
 //   CentralView    (x, y, z) -> ((x Z + z X) / (Z + z), (y Z + z Y) / (Z + z)):
 //                  the projection onto z = 0 along the line through
 //                  (X, Y, -Z). The centre must be one CentreRefusal accepts.
 //                  From a centre level with the block (CentreLevelWithBlock)
 //                  it draws with Show whatever `sight` asks.
 void IsometricView(PointSet p, const Sight& sight = {});
+void DimetricView(PointSet p, const Sight& sight = {});
+void ObliqueView(PointSet p, Real angle, Real ratio, const Sight& sight = {});
 void ObliqueView(PointSet p, Real k, const Sight& sight = {});
 void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight = {});
 
@@ -72,6 +82,26 @@ void CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight = {});
 // projection onto z = 0. For the block, -60 <= Z <= 0. BuildModel must have
 // run.
 bool CentreLevelWithBlock(Real z);
+
+// CentralView, and with `construction` its construction drawn over the
+// picture (DrawConstruction in draw.h), from the edges of `p` that run
+// along z as it holds them before the projection, each from its end
+// nearer the principal point. From a centre level with the solid, some
+// vertex having w' = w + z / Z <= 0 (the product's column 4, as CentralView
+// divides by it), the lines along z pass through infinity: the view is
+// drawn without the construction, and the result is false; else true.
+bool CentralView(PointSet p, Real x, Real y, Real z, const Sight& sight, bool construction);
+
+// A pictorial view with the numbers it is drawn with, all in one place, so
+// that whatever follows from the view (its picture, the direction it is
+// seen from) reads them here: the oblique's angle (degrees) and ratio of
+// depth (the cavalier view is the oblique of 45 and 1, the cabinet view of
+// 45 and 0.5), the central view's centre.
+struct PictorialView {
+  enum Kind : uint8_t { None, Isometric, Dimetric, Oblique, Central } kind = None;
+  Real angle = 0.0, ratio = 0.0;
+  Real x = 0.0, y = 0.0, z = 0.0;
+};
 
 // Why the central projection of the built-in solid cannot be drawn from the
 // centre (X, Y, Z), or an empty text when it can. It is decided on the
@@ -138,8 +168,13 @@ void DrawPrincipalViews(const SolidFigure& figure, HiddenMode mode);
 // take it (an `s` of 0 or less is the fitted scale).
 void DrawPrincipalViews(const SolidFigure& figure, Real s, HiddenMode mode);
 void IsometricView(const SolidFigure& figure, const Sight& sight = {});
+void DimetricView(const SolidFigure& figure, const Sight& sight = {});
+void ObliqueView(const SolidFigure& figure, Real angle, Real ratio, const Sight& sight = {});
 void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight = {});
 void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight = {});
+// The same with the construction, as the block's CentralView above draws
+// it; true unless it was asked for and left out.
+bool CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight, bool construction);
 
 // CentreRefusal for the vertices of `figure`, with the arithmetic of its
 // CentralView. A picture that has a width but no height, or a height but no

@@ -192,9 +192,15 @@ void IsometricView(const SolidFigure& figure, const Sight& sight) {
   Pictorial([](Transform t) { SetIsometricTransform(t); }, ViewSteps{}, figure, sight);
 }
 
-void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight) {
-  Pictorial([k](Transform t) { SetObliqueTransform(t, k); }, ViewSteps{}, figure, sight);
+void DimetricView(const SolidFigure& figure, const Sight& sight) {
+  Pictorial([](Transform t) { SetDimetricTransform(t); }, ViewSteps{}, figure, sight);
 }
+
+void ObliqueView(const SolidFigure& figure, Real angle, Real ratio, const Sight& sight) {
+  Pictorial([angle, ratio](Transform t) { SetObliqueTransform(t, angle, ratio); }, ViewSteps{}, figure, sight);
+}
+
+void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight) { ObliqueView(figure, 45.0, k, sight); }
 
 void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight) {
   // From a centre level with the solid, what is in front means nothing.
@@ -203,6 +209,11 @@ void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight&
   ViewSteps steps;
   steps.central = true;
   Pictorial([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, drawn);
+}
+
+bool CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight, bool construction) {
+  CentralView(figure, x, y, z, sight);
+  return !(construction && CentreLevelWithSolid(figure.solid, z));
 }
 
 std::string CentreRefusal(const SolidFigure& figure, Real x, Real y, Real z) {

@@ -11,11 +11,14 @@ enum class ViewPlane { XY, ZY, XZ };
 // (ClearTransform); the others stay 0.
 //   principal  the diagonal 1, 1, 0, 1 (XY), 0, 1, 1, 1 (ZY), 1, 0, 1, 1 (XZ)
 //   isometric  columns 1 and 2 of (x + z) / sqrt 2 and (x + 2y - z) / sqrt 6
-//   oblique    x + k z cos 45deg and y + k z sin 45deg
+//   dimetric   x cos 7deg + z cos 42deg / 2 and x sin 7deg + y - z sin 42deg / 2
+//   oblique    x + ratio z cos angle and y + ratio z sin angle, the angle in
+//              degrees (45 and k for the cavalier and cabinet views)
 //   central    x + z X / Z, y + z Y / Z, and w' = w + z / Z in column 4
 void SetPrincipalTransform(Transform t, ViewPlane plane);
 void SetIsometricTransform(Transform t);
-void SetObliqueTransform(Transform t, Real k);
+void SetDimetricTransform(Transform t);
+void SetObliqueTransform(Transform t, Real angle, Real ratio);
 void SetCentralTransform(Transform t, Real x, Real y, Real z);
 
 // The column into which a principal view moves column 3 (z) after the

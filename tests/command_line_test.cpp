@@ -103,8 +103,15 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
       {{"--frobnicate"}, "1\n", 2, "", "projections: unrecognized option '--frobnicate'\n" + Try},
       {{"extra"}, "1\n", 2, "", "projections: unexpected operand 'extra'\n" + Try},
       {{"--view"}, "", 2, "", "projections: option '--view' needs a value\n" + Try},
-      {{"--view", "5"}, "", 2, "",
-       "projections: invalid view '5': isometric, cavalier, cabinet, central, or 1 to 4\n" + Try},
+      {{"--view", "6"}, "", 2, "",
+       "projections: invalid view '6': isometric, cavalier, cabinet, central, dimetric\n" + Try},
+      {{"--oblique", "180,1"}, "", 2, "",
+       "projections: invalid oblique '180,1': the angle is between -180 and 180, not 0\n" + Try},
+      {{"--oblique", "45,"}, "", 2, "", "projections: invalid oblique '45,': two numbers ANGLE,RATIO are needed\n" + Try},
+      {{"--oblique", "30,1", "--view", "2"}, "", 2, "",
+       "projections: --oblique and --view cannot go together: both name the view\n" + Try},
+      {{"--oblique", "30,1", "--construction"}, "", 2, "",
+       "projections: --construction goes with the central view, not --oblique\n" + Try},
       {{"--centre", "1,2"}, "", 2, "", "projections: invalid centre '1,2': three numbers X,Y,Z are needed\n" + Try},
       {{"--centre", "0,0,0"}, "", 2, "",
        "projections: invalid centre '0,0,0': Z must not be 0: the projection would divide by it.\n" + Try},
@@ -142,7 +149,7 @@ TEST(CommandLineRun, CarelessLinesEndWith2AndTwoLinesOnStandardError) {
        "projections: cannot tell the format of '\\033[31mred.txt' from its name: use .png, .svg or .pdf, or "
        "--format\n" + Try},
       {{"--view", "\x1b]0;X\a"}, "", 2, "",
-       "projections: invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, or 1 to 4\n" + Try},
+       "projections: invalid view '\\033]0;X\\007': isometric, cavalier, cabinet, central, dimetric\n" + Try},
       // A number the dialogue would not read (longer than 255 characters).
       {{"--centre", "1" + std::string(300, '0') + ",150,120"}, "", 2, "",
        "projections: invalid centre '1" + std::string(300, '0') +

@@ -23,6 +23,8 @@ struct State {
   double x, y, z;
   std::string caption;  // the centre text, for choice 4
   std::string title;
+  double angle = 0, ratio = 0;          // for choice 7, the oblique
+  std::vector<DrawCall> construction{};  // drawn over a central picture
 };
 
 struct ExploreRun {
@@ -65,7 +67,8 @@ TEST_P(Exploring, EachKeyGivesThePictureOfTheNewState) {
   for (size_t k = 0; k < shown.size(); ++k) {
     const State& s = r.pictures[k];
     SCOPED_TRACE("picture " + std::to_string(k + 1) + ": " + s.title);
-    std::vector<DrawCall> expected = ExpectedPicture(s.choice, s.x, s.y, s.z);
+    std::vector<DrawCall> expected = ExpectedPicture(s.choice, s.x, s.y, s.z, s.angle, s.ratio);
+    expected.insert(expected.begin() + ConstructionAt, s.construction.begin(), s.construction.end());
     for (const DrawCall& c : Caption(s.choice, s.caption)) expected.push_back(c);
     EXPECT_EQ(expected, shown[k].calls);
     EXPECT_EQ(s.title, shown[k].title);
@@ -121,12 +124,66 @@ INSTANTIATE_TEST_SUITE_P(
                    PageDown + "q",
                    {{4, 0, 0, -50, " 0  0 -50)", "projections: central (0, 0, -50)"}},
                    1},
-        // Other keys and sequences are ignored; the end of input ends.
+        // Other keys and sequences are ignored, and so is 6 without an
+        // oblique to go back to; the end of input ends.
         ExploreRun{"OtherKeysAreIgnored",
                    {"--view", "2"},
-                   "x\n\x1b[1~\x1b[?62;4c5",
+                   "x\n\x1b[1~\x1b[?62;4c76",
                    {{2, 0, 0, 0, "", "projections: cavalier"}},
-                   0}),
+                   0},
+        // The oblique first; 5 the dimetric, 6 the oblique again; c while
+        // another view shows changes nothing to see until 4 shows the
+        // central view, with its construction; c again takes it away.
+        ExploreRun{"TheNewViewsAndTheConstruction",
+                   {"--oblique", "30,0.5", "--centre", "150,150,120"},
+                   "56c4c2q",
+                   {{7, 0, 0, 0, "", "projections: oblique at 30 degrees, ratio 0.5", 30, 0.5},
+                    {6, 0, 0, 0, "", "projections: dimetric"},
+                    {7, 0, 0, 0, "", "projections: oblique at 30 degrees, ratio 0.5", 30, 0.5},
+                    {4, 150, 150, 120, "150 150 120)", "projections: central (150, 150, 120)", 0, 0,
+                     ConstructionFrom150_150_120()},
+                    Start,
+                    {2, 0, 0, 0, "", "projections: cavalier"}},
+                   0},
+        // The oblique of the cavalier view is the cavalier view, and 6 goes
+        // back to it.
+        ExploreRun{"TheCavaliersOwnOblique",
+                   {"--oblique", "45,1"},
+                   "36",
+                   {{2, 0, 0, 0, "", "projections: cavalier"},
+                    {3, 0, 0, 0, "", "projections: cabinet"},
+                    {2, 0, 0, 0, "", "projections: cavalier"}},
+                   0},
+        // The construction holds whenever the central view shows, and a move
+        // keeps it; the menu's answer 4 starts with it.
+        ExploreRun{"TheConstructionHolds",
+                   {"--construction"},
+                   "4\n30 50 100\n" "1" "4" + PageUp + PageDown + "q",
+                   {{4, 30, 50, 100, "30 50 100)", "projections: central (30, 50, 100)", 0, 0,
+                     ConstructionFrom30_50_100()},
+                    {1, 0, 0, 0, "", "projections: isometric"},
+                    {4, 30, 50, 100, "30 50 100)", "projections: central (30, 50, 100)", 0, 0,
+                     ConstructionFrom30_50_100()},
+                    {4, 30, 50, 110, "30 50 110)", "projections: central (30, 50, 110)", 0, 0,
+                     ConstructionFrom30_50_110()},
+                    {4, 30, 50, 100, "30 50 100)", "projections: central (30, 50, 100)", 0, 0,
+                     ConstructionFrom30_50_100()}},
+                   0},
+        // From a centre level with the solid the construction is left out
+        // and said: at the start, again when c asks for it anew and when
+        // 4 shows the central view again, but not for a move to another
+        // such centre.
+        ExploreRun{"LevelCentresLeaveTheConstructionOut",
+                   {"--centre", "0,0,-30", "--construction"},
+                   "cc" + PageUp + "14" + PageUp + PageUp + PageUp + "q",
+                   {{4, 0, 0, -30, " 0  0 -30)", "projections: central (0, 0, -30)"},
+                    {4, 0, 0, -30, " 0  0 -30)", "projections: central (0, 0, -30)"},
+                    {4, 0, 0, -30, " 0  0 -30)", "projections: central (0, 0, -30)"},
+                    {4, 0, 0, -20, " 0  0 -20)", "projections: central (0, 0, -20)"},
+                    {1, 0, 0, 0, "", "projections: isometric"},
+                    {4, 0, 0, -20, " 0  0 -20)", "projections: central (0, 0, -20)"},
+                    {4, 0, 0, -10, " 0  0 -10)", "projections: central (0, 0, -10)"}},
+                   5}),
     [](const testing::TestParamInfo<ExploreRun>& info) { return std::string(info.param.name); });
 
 TEST(ExploringAlert, SaysWhichCentreWasRefusedAndWhy) {
@@ -141,6 +198,25 @@ TEST(ExploringAlert, SaysWhichCentreWasRefusedAndWhy) {
   ASSERT_EQ(0, RunProgram(line));
   ASSERT_EQ(1u, MemoryAlerts().size());
   EXPECT_EQ("not moved to (0, 0, 0): Z must not be 0: the projection would divide by it.", MemoryAlerts()[0]);
+  CloseGraph();
+  SelectMemoryDisplay(0, 0);
+}
+
+// Exploring, the construction left out is said through the display alone.
+TEST(ExploringAlert, SaysTheConstructionIsLeftOutThroughTheDisplay) {
+  HeapReset(DefaultHeapSize);
+  SelectMemoryDisplay(640, 480);
+  CommandLine line;
+  line.explore = true;
+  line.view = 4;
+  line.haveCentre = true;
+  line.centre = CentrePoint{10, 10, -30};
+  line.construction = true;
+  ConsoleUseScript("q");
+  ASSERT_EQ(0, RunProgram(line));
+  ASSERT_EQ(1u, MemoryAlerts().size());
+  EXPECT_EQ("the construction is not drawn from a centre level with the solid", MemoryAlerts()[0]);
+  EXPECT_EQ("", ConsoleErrorTranscript());
   CloseGraph();
   SelectMemoryDisplay(0, 0);
 }

@@ -138,6 +138,29 @@ TEST_F(FileProgram, WritesThePixelsOfTheScreenItWouldShow) {
   }
 }
 
+// The oblique of 45 degrees and 1 is the cavalier view and that of 45 and
+// 0.5 the cabinet view, to the byte in every format.
+TEST_F(FileProgram, TheObliquesOf45DegreesAreTheCavalierAndCabinetFiles) {
+  const struct {
+    const char* oblique;
+    const char* view;
+    const char* hidden;  // and its eye
+  } cases[] = {{"45,1", "cavalier", "show"}, {"45,0.5", "cabinet", "show"}, {"45.0,1e0", "2", "show"},
+               {"45,1", "cavalier", "dashed"}, {"45,.5", "cabinet", "dashed"}};
+  for (const auto& c : cases) {
+    for (const char* format : {"png", "svg", "pdf"}) {
+      SCOPED_TRACE(std::string(c.oblique) + " " + c.hidden + " " + format);
+      const std::string oblique = dir + "/oblique." + format, named = dir + "/named." + format;
+      Child a, b;
+      ASSERT_EQ(0, Run(a, {"--oblique", c.oblique, "--hidden", c.hidden, "--invert", "-o", oblique}, ""));
+      ASSERT_EQ(0, Run(b, {"--view", c.view, "--hidden", c.hidden, "--invert", "-o", named}, ""));
+      EXPECT_EQ("", a.err + b.err);
+      EXPECT_FALSE(Read(named).empty());
+      EXPECT_TRUE(Read(oblique) == Read(named)) << "the files differ";
+    }
+  }
+}
+
 // --zoom: each pixel of the picture the program would show, as a block;
 // --transparent: its ground let through, so that a corner is clear.
 TEST_F(FileProgram, ZoomsAndLeavesOutTheGround) {
@@ -235,6 +258,35 @@ TEST_F(FileProgram, AScaleOnPaperMeasuresTrue) {
   }
 }
 
+// From a centre level with the solid the file holds the plain central
+// picture, and standard error says once why the construction is missing.
+TEST_F(FileProgram, TheConstructionLeftOutIsSaidOnceAndTheFileWritten) {
+  for (const char* format : {"png", "svg"}) {
+    SCOPED_TRACE(format);
+    const std::string with = dir + "/with." + format, without = dir + "/without." + format;
+    Child a, b;
+    ASSERT_EQ(0, Run(a, {"--centre", "10,10,-30", "--construction", "-o", with}, ""));
+    ASSERT_EQ(0, Run(b, {"--centre", "10,10,-30", "-o", without}, ""));
+    EXPECT_EQ("projections: the construction is not drawn from a centre level with the solid\n", a.err);
+    EXPECT_EQ("", b.err);
+    EXPECT_TRUE(Read(with) == Read(without)) << "the files differ";
+  }
+  // Each of the two that cannot be from there says so.
+  Child both;
+  ASSERT_EQ(0, Run(both, {"--centre", "10,10,-30", "--construction", "--hidden", "dashed", "-o", dir + "/both.svg"}, ""));
+  EXPECT_EQ("projections: hidden edges are not shown from a centre level with the solid\n"
+            "projections: the construction is not drawn from a centre level with the solid\n",
+            both.err);
+  // A dotted line is 2 on and 2 off, with butt caps; the principal point a
+  // circle.
+  Child s;
+  ASSERT_EQ(0, Run(s, {"--centre", "30,50,100", "--construction", "-o", dir + "/drawn.svg"}, ""));
+  const std::string svg = Read(dir + "/drawn.svg");
+  EXPECT_NE(std::string::npos, svg.find("stroke-dasharray=\"2 2\" stroke-linecap=\"butt\">\n<path d=\"M374.5 406.5L416.5 336.5\"/>"))
+      << svg;
+  EXPECT_NE(std::string::npos, svg.find("<circle cx=\"416.5\" cy=\"336.5\" r=\"3\""));
+}
+
 // The edges the block hides, dashed, are thin; the visible ones wide.
 TEST_F(FileProgram, HiddenEdgesAreDashedAndThin) {
   const std::string file = dir + "/hidden.svg";
@@ -266,6 +318,10 @@ TEST_F(FileProgram, NamesTheViewInTheFile) {
       {{"--view", "cabinet"}, "cabinet view of the block"},
       {{"--centre", "150,150,120"}, "central view of the block from (150, 150, 120)"},
       {{"--centre", "-7.5,0,1e3"}, "central view of the block from (-7.5, 0, 1000)"},
+      {{"--view", "dimetric"}, "dimetric view of the block"},
+      {{"--oblique", "30,0.5"}, "oblique view of the block at 30 degrees, ratio 0.5"},
+      {{"--oblique", "45,1"}, "cavalier view of the block"},
+      {{"--centre", "30,50,100", "--construction"}, "central view of the block from (30, 50, 100)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,6 +48,9 @@ void Replay(const std::vector<DrawCall>& calls, bool texts) {
     if (c.kind == DrawCall::LineCall) {
       SetLineStyle(c.pattern, c.weight);
       LinePart(c.x1, c.y1, c.x2, c.y2, c.from, c.to);
+    } else if (c.kind == DrawCall::CircleCall) {
+      SetLineStyle(LinePattern::Solid, c.weight);
+      Circle(c.x1, c.y1, c.radius);
     } else if (texts) {
       OutTextXY(c.x1, c.y1, c.text);
     }
@@ -470,6 +473,11 @@ DrawCall P(int x1, int y1, int x2, int y2, double from, double to, LinePattern p
   c.pattern = pattern;
   return c;
 }
+DrawCall C(int x, int y, int radius) {
+  DrawCall c{DrawCall::CircleCall, int16_t(x), int16_t(y), 0, 0, {}};
+  c.radius = static_cast<uint16_t>(radius);
+  return c;
+}
 
 struct EdgeCase {
   const char* name;
@@ -501,6 +509,12 @@ const EdgeCase Edges[] = {
       P(20, 100, 24, 100, 0.0, 1.0, LinePattern::Dashed), P(150, 30, 150, 149, 0.0, 1.0, LinePattern::Dotted),
       P(30, 140, 130, 140, 0.1, 0.9, LinePattern::Dashed), L(40, 120, 120, 120),
       P(120, 120, 40, 120, 0.0, 1.0, LinePattern::Dashed)},
+     false},
+    // Circles of every small radius, a large one, one cut by the picture's
+    // edge, and one of radius 0 beside a line through it.
+    {"circles",
+     {C(20, 20, 0), C(40, 20, 1), C(60, 20, 2), C(80, 20, 3), C(110, 25, 6), C(85, 100, 50), C(0, 150, 15),
+      C(160, 5, 12), L(10, 60, 30, 60), C(20, 60, 3)},
      false},
 };
 

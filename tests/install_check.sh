@@ -383,7 +383,7 @@ check_completions() {
       bash "$bash_file" "$@" | sort | xargs
   }
   [ "$(completed projections --vi)" = "--view" ] || fail "bash completes --vi to '$(completed projections --vi)'"
-  [ "$(completed projections --view '')" = "1 2 3 4 cabinet cavalier central isometric" ] ||
+  [ "$(completed projections --view '')" = "1 2 3 4 5 cabinet cavalier central dimetric isometric" ] ||
     fail "bash completes --view to '$(completed projections --view '')'"
   [ "$(completed projections --view = ca)" = "cabinet cavalier" ] ||
     fail "bash completes --view=ca to '$(completed projections --view = ca)'"
@@ -394,7 +394,7 @@ check_completions() {
   # fish, where it is here, the same.
   if command -v fish >/dev/null; then
     [ "$(fish -c "source $fish_file; complete -C 'projections --view '" | cut -f1 | sort | xargs)" = \
-      "1 2 3 4 cabinet cavalier central isometric" ] || fail "fish does not complete the views"
+      "1 2 3 4 5 cabinet cavalier central dimetric isometric" ] || fail "fish does not complete the views"
   fi
 }
 

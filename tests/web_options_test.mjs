@@ -78,6 +78,10 @@ const Files = [
   'size=300x200&view=cabinet',
   'view=isometric&hidden=dashed',
   'view=central&centre=150,150,120&hidden=hide',
+  'view=dimetric',
+  'oblique=30,0.5&hidden=dashed',
+  'oblique=30,0.5',
+  'centre=100,60,140&construction',
 ];
 
 for (const query of Files) {
@@ -123,6 +127,9 @@ const Careless = [
   { query: '%1B%5D0;X%07', names: String.raw`'--\033]0;X\007'` },
   { query: 'size=%FF%C2%9B%5C', names: String.raw`invalid size '\377\302\233\\'` },
   { query: 'size=caf%C3%A9+au+lait', names: "invalid size 'café au lait'" },
+  { query: 'oblique=45,5', names: "'45,5'" },
+  { query: 'oblique=180,1', names: "'180,1'" },
+  { query: 'view=1&construction', names: '--construction' },
 ];
 
 for (const c of Careless) {

@@ -13,7 +13,7 @@ _projections() {
   fi
   case $prev in
     --view)
-      mapfile -t COMPREPLY < <(compgen -W 'isometric cavalier cabinet central 1 2 3 4' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'isometric cavalier cabinet central dimetric 1 2 3 4 5' -- "$cur")
       return ;;
     --format)
       mapfile -t COMPREPLY < <(compgen -W 'png svg pdf' -- "$cur")
@@ -40,15 +40,15 @@ _projections() {
     --zoom)
       mapfile -t COMPREPLY < <(compgen -W '1 2 3 4 5 6 7 8' -- "$cur")
       return ;;
-    --centre | --center | --size | --scale)
+    --oblique | --centre | --center | --size | --scale)
       # Numbers: nothing to offer.
       COMPREPLY=()
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--view --centre --center --output --format --size --invert --zoom
-      --scale --transparent --display --explore --hidden --solid --list-solids --up --help --version -o -h -V' \
-      -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--view --oblique --centre --center --construction --output --format --size
+      --invert --zoom --scale --transparent --display --explore --hidden --solid --list-solids --up --help --version
+      -o -h -V' -- "$cur")
   fi
 }
 complete -F _projections projections

@@ -3,7 +3,9 @@
 # long option and every view of --help against this file.
 
 complete -c projections -f
-complete -c projections -l view -x -a 'isometric cavalier cabinet central 1 2 3 4' -d 'The pictorial view, no menu'
+complete -c projections -l view -x -a 'isometric cavalier cabinet central dimetric 1 2 3 4 5' -d 'The pictorial view, no menu'
+complete -c projections -l oblique -x -d 'The oblique view, ANGLE,RATIO'
+complete -c projections -l construction -d 'The central view with its construction'
 complete -c projections -l centre -x -d 'The centre of the central projection, X,Y,Z'
 complete -c projections -l center -x -d 'The centre of the central projection, X,Y,Z'
 complete -c projections -s o -l output -r -F -d 'Write the picture to a file'

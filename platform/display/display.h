@@ -71,17 +71,19 @@ enum class LinePattern : uint8_t { Solid, Dashed, Dotted };
 // lines are 1 pixel wide either way.
 enum class LineWeight : uint8_t { Thin, Wide };
 
-// One Line, LinePart or OutTextXY call, as its caller passed it, with the
-// line style in force.
+// One Line, LinePart, OutTextXY or Circle call, as its caller passed it,
+// with the line style in force (a circle's pattern is always Solid: it is
+// drawn whole).
 struct DrawCall {
-  enum Kind { LineCall, TextCall } kind;
-  int16_t x1, y1, x2, y2;  // for a text: x1, y1 is its position
+  enum Kind { LineCall, TextCall, CircleCall } kind;
+  int16_t x1, y1, x2, y2;  // for a text and a circle: x1, y1 is its position
   std::string text;
   // The part of the line that was drawn, as fractions of the way from
   // (x1, y1) to (x2, y2): 0 and 1 for a whole line.
   double from = 0.0, to = 1.0;
   LinePattern pattern = LinePattern::Solid;
   LineWeight weight = LineWeight::Thin;
+  uint16_t radius = 0;  // a circle's, in pixels
   bool operator==(const DrawCall&) const = default;
 };
 

@@ -132,6 +132,16 @@ void SetLineStyle(LinePattern pattern, LineWeight weight);
 // first pixel, whatever the screen's edge clips. 0 <= from <= to <= 1.
 void LinePart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, double to);
 
+// Draws the circle of `radius` pixels around the pixel (x, y) by the
+// midpoint rule: in each octant, one pixel for every step along the axis it
+// runs along, beside it the pixel whose midpoint test puts the circle
+// nearer: from the top, the pixels (x + a, y - b) for 0 <= a <= b with b the
+// largest whole number that has a * a + b * b - b < radius * radius, and
+// their mirror images in the other seven octants. Radius 0 is the centre
+// pixel alone. Always continuous, whatever the line pattern; only the
+// pixels on the screen are set.
+void Circle(int16_t x, int16_t y, uint16_t radius);
+
 // Draws `text` in the 8 x 8 font, one character cell every 8 pixels to the
 // right, the first cell's top-left corner at (x, y). Characters outside
 // printable ASCII show as an empty cell. Clipped at the screen's edges.

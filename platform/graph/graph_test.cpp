@@ -428,6 +428,83 @@ TEST_F(Graph, TheLogKeepsEachLinesPartAndStyle) {
   EXPECT_EQ(LineWeight::Thin, DrawLog()[0].weight);
 }
 
+// --- Circles --------------------------------------------------------------
+
+// The midpoint rule written out: in the octant from the top, the column a
+// beside the centre gets the row b, the largest with a^2 + b^2 - b < r^2,
+// for as long as a <= b; the other seven octants mirror it.
+Points ReferenceCircle(int x, int y, int r) {
+  Points points;
+  const auto add = [&](int64_t px, int64_t py) {
+    if (px >= 0 && py >= 0 && px < Width && py < Height) points.insert({px, py});
+  };
+  if (r == 0) add(x, y);
+  const int64_t rr = int64_t{r} * r;
+  // b can only fall as a grows, so each search starts where the last ended.
+  for (int64_t a = 0, b = r; r > 0; ++a) {
+    while (b >= 0 && a * a + b * b - b >= rr) --b;
+    if (a > b) break;
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}})
+      for (const int64_t sp : {-1, 1})
+        for (const int64_t sq : {-1, 1}) add(x + sp * p, y + sq * q);
+  }
+  return points;
+}
+
+// Rows of '#' (set) and '.' (not), the first row's first cell at (x, y).
+Points Drawn(int x, int y, std::vector<std::string_view> rows) {
+  Points points;
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      if (rows[r][c] == '#') points.insert({x + static_cast<int>(c), y + static_cast<int>(r)});
+  return points;
+}
+
+TEST_F(Graph, SmallCirclesAreRoundAsDrawnByHand) {
+  const struct {
+    int radius;
+    Points pixels;
+  } cases[] = {
+      {0, Drawn(40, 50, {"#"})},
+      {1, Drawn(39, 49, {".#.", "#.#", ".#."})},
+      {2, Drawn(38, 48, {".###.", "#...#", "#...#", "#...#", ".###."})},
+      {3, Drawn(37, 47, {"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.", "..###.."})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "radius " << c.radius);
+    Restart();
+    Circle(40, 50, static_cast<uint16_t>(c.radius));
+    EXPECT_TRUE(SamePicture(FromPoints(c.pixels), Screen()));
+    EXPECT_EQ(FromPoints(c.pixels), FromPoints(ReferenceCircle(40, 50, c.radius))) << "the rule agrees";
+  }
+}
+
+TEST_F(Graph, CirclesFollowTheMidpointRuleAndAreClipped) {
+  const struct {
+    int x, y, radius;
+  } cases[] = {
+      {85, 80, 4},  {85, 80, 10}, {85, 80, 37}, {85, 80, 80},  // the largest that fits: 80 below, 80 above
+      {2, 5, 20},   {-10, 80, 30}, {Width + 5, Height + 5, 12}, {85, 80, 30000}, {-32768, 32767, 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " at (" << c.x << ", " << c.y << ")");
+    Restart();
+    Circle(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<uint16_t>(c.radius));
+    EXPECT_TRUE(SamePicture(FromPoints(ReferenceCircle(c.x, c.y, c.radius)), Screen()));
+  }
+}
+
+TEST_F(Graph, ACircleIsLoggedWithItsCentreRadiusAndWeightAndDrawnWhole) {
+  SetLineStyle(LinePattern::Dotted, LineWeight::Wide);
+  Circle(60, 70, 9);
+  ASSERT_EQ(1u, DrawLog().size());
+  DrawCall expected{DrawCall::CircleCall, 60, 70, 0, 0, ""};
+  expected.weight = LineWeight::Wide;
+  expected.radius = 9;
+  EXPECT_EQ(expected, DrawLog()[0]);
+  EXPECT_TRUE(SamePicture(FromPoints(ReferenceCircle(60, 70, 9)), Screen())) << "no dots in a circle";
+}
+
 // --- Text -----------------------------------------------------------------
 
 TEST_F(Graph, TextPutsEachGlyphInItsCell) {

@@ -309,6 +309,32 @@ void DrawPart(int16_t x1, int16_t y1, int16_t x2, int16_t y2, double from, doubl
 
 }  // namespace
 
+void Circle(int16_t x, int16_t y, uint16_t radius) {
+  if (!canvas.dropped)
+    Record(DrawCall{DrawCall::CircleCall, x, y, 0, 0, {}, 0.0, 1.0, LinePattern::Solid, canvas.weight, radius});
+  if (canvas.fb.form == Framebuffer::Form::NoPixels) return;
+  const bool bits = canvas.fb.form == Framebuffer::Form::Bits;
+  // One octant, from the top (a = 0, b = radius) until a passes b; d is
+  // the midpoint test of the next column, a^2 + b^2 - b - radius^2 + 1
+  // kept in integers: below 0 keeps b.
+  const auto eight = [bits, x, y](int a, int b) {
+    Dot(bits, x + a, y - b), Dot(bits, x - a, y - b), Dot(bits, x + a, y + b), Dot(bits, x - a, y + b);
+    Dot(bits, x + b, y - a), Dot(bits, x - b, y - a), Dot(bits, x + b, y + a), Dot(bits, x - b, y + a);
+  };
+  int64_t a = 0, b = radius, d = 1 - int64_t{radius};
+  if (radius == 0) Dot(bits, x, y);
+  while (radius > 0 && a <= b) {
+    eight(static_cast<int>(a), static_cast<int>(b));
+    if (d < 0) {
+      d += 2 * a + 3;
+    } else {
+      d += 2 * (a - b) + 5;
+      --b;
+    }
+    ++a;
+  }
+}
+
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (!canvas.dropped) Record(DrawCall{DrawCall::TextCall, x, y, 0, 0, std::string(text)});
   if (canvas.fb.form == Framebuffer::Form::NoPixels) return;

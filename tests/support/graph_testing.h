@@ -9,6 +9,6 @@
 // the screen, or on a screen without pixels (display.h's NoPixels).
 int GetPixel(int x, int y);
 
-// Every Line and OutTextXY call since graphics started, in order, as the
-// caller passed it.
+// Every Line, LinePart, OutTextXY and Circle call since graphics started,
+// in order, as the caller passed it.
 const std::vector<DrawCall>& DrawLog();

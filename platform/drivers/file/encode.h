@@ -27,7 +27,10 @@
 // from the points at its fractions `from` and `to`; a wide line 2 units
 // wide; a dashed or dotted part as an element of its own with butt caps
 // and the dash array of its pattern (6 3 or 2 2), which starts at the
-// part's first end; a line of one point is a filled pixel cell. Every
+// part's first end; a line of one point is a filled pixel cell; a circle
+// as a circle (in PDF four Bezier curves) through the centres of its
+// pixels, around the centre of its centre pixel, as wide as a line of its
+// weight, and one of radius 0 as its pixel's cell. Every
 // coordinate, width and dash is times the zoom. The picture's edge clips
 // them as it clips the pixels. Rendered at their size, the lines match the
 // PNG within the width of a line.

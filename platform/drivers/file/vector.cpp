@@ -52,6 +52,26 @@ std::string Centre(int v, int zoom) {
 
 bool IsPoint(const DrawCall& c) { return c.kind == DrawCall::LineCall && c.x1 == c.x2 && c.y1 == c.y2; }
 
+// A call that fills its one pixel's cell: a line of one point, or a circle
+// of radius 0 (a stroke around it would be no line at all).
+bool IsCell(const DrawCall& c) {
+  return (IsPoint(c) && c.to >= 1.0) || (c.kind == DrawCall::CircleCall && c.radius == 0);
+}
+
+bool IsCircle(const DrawCall& c) { return c.kind == DrawCall::CircleCall && c.radius > 0; }
+
+// A circle in PDF, which has no circle operator: four cubic Beziers, one a
+// quadrant, whose control points lie 0.5523 radii along the tangents (the
+// usual choice, off the true circle by less than 0.03 % of the radius).
+std::string PdfCircle(const DrawCall& c, int zoom) {
+  const double x = (c.x1 + 0.5) * zoom, y = (c.y1 + 0.5) * zoom, r = static_cast<double>(c.radius) * zoom,
+               k = 0.5522847498 * r;
+  const auto at = [](double px, double py) { return Decimal(px, 3) + " " + Decimal(py, 3) + " "; };
+  return at(x + r, y) + "m\n" + at(x + r, y + k) + at(x + k, y + r) + at(x, y + r) + "c\n" + at(x - k, y + r) +
+         at(x - r, y + k) + at(x - r, y) + "c\n" + at(x - r, y - k) + at(x - k, y - r) + at(x, y - r) + "c\n" +
+         at(x + k, y - r) + at(x + r, y - k) + at(x + r, y) + "c\nh\n";
+}
+
 // A line part's end, at `f` of the way along its line, as a pixel centre.
 std::string PartEnd(const DrawCall& c, double f, int zoom) {
   if (f <= 0.0) return Centre(c.x1, zoom) + " " + Centre(c.y1, zoom);
@@ -255,11 +275,18 @@ std::string EncodeSvg(const Drawing& picture, const ScreenRequest& request) {
       out += "<path d=\"M" + PartEnd(c, c.from, zoom) + "L" + PartEnd(c, c.to, zoom) + "\"/>\n";
     out += "</g>\n";
   }
+  // Around the centre of the centre pixel, through the centres of the
+  // pixels the raster sets.
+  for (const DrawCall& c : calls)
+    if (IsCircle(c))
+      out += "<circle cx=\"" + Centre(c.x1, zoom) + "\" cy=\"" + Centre(c.y1, zoom) + "\" r=\"" +
+             Number(static_cast<long long>(c.radius) * zoom) + "\" fill=\"none\" stroke=\"" + ink +
+             "\" stroke-width=\"" + Width(c.weight, zoom) + "\"/>\n";
   // A line of one point is its pixel's cell.
   std::string cells;
   const std::string side = Number(zoom);
   for (const DrawCall& c : calls)
-    if (IsPoint(c) && c.to >= 1.0)
+    if (IsCell(c))
       cells += "M" + Number(static_cast<long long>(c.x1) * zoom) + " " + Number(static_cast<long long>(c.y1) * zoom) +
                "h" + side + "v" + side + "h-" + side + "z\n";
   if (!cells.empty()) out += std::string("<path fill=\"") + ink + "\" d=\"\n" + cells + "\"/>\n";
@@ -307,10 +334,12 @@ std::string EncodePdf(const Drawing& picture, const ScreenRequest& request) {
     content += std::string(ink) + " G " + Width(stroke.weight, zoom) + " w" + style + "\n" + lines + "S\n";
     if (!pattern.empty()) content += "[] 0 d\n";
   }
+  for (const DrawCall& c : calls)
+    if (IsCircle(c)) content += std::string(ink) + " G " + Width(c.weight, zoom) + " w\n" + PdfCircle(c, zoom) + "S\n";
   std::string cells;
   const std::string side = Number(zoom);
   for (const DrawCall& c : calls)
-    if (IsPoint(c) && c.to >= 1.0)
+    if (IsCell(c))
       cells += Number(static_cast<long long>(c.x1) * zoom) + " " + Number(static_cast<long long>(c.y1) * zoom) + " " +
                side + " " + side + " re\n";
   if (!cells.empty()) content += std::string(ink) + " g\n" + cells + "f\n";

@@ -63,9 +63,9 @@ struct Window {
 
 class X11Screen final : public DisplayScreen {
  public:
-  X11Screen(const X11Link& link, const Window& window, unsigned keyboardRequest)
+  X11Screen(const X11Link& link, const Window& window, unsigned keyboardRequest, std::vector<uint32_t> icon)
       : link_(link), x_(*link.x), window_(window), width_(window.width), height_(window.height),
-        keyboardRequest_(keyboardRequest) {}
+        keyboardRequest_(keyboardRequest), icon_(std::move(icon)) {}
 
   // The server frees the window and its pixmaps with the connection.
   ~X11Screen() override { x_.disconnect(link_.c); }
@@ -76,8 +76,16 @@ class X11Screen final : public DisplayScreen {
     Paint();
     // Mapped only now, with its background already the finished picture.
     if (!mapped_) x_.map_window(link_.c, window_.id);
-    mapped_ = true;
     x_.flush(link_.c);
+    // The icon a desktop shows for the window, in its task bar and
+    // switcher: sent once the picture is on its way, so that its bytes do
+    // not hold the picture up (a desktop takes it whenever it comes).
+    if (!mapped_ && !icon_.empty()) {
+      x_.change_property(link_.c, XCB_PROP_MODE_REPLACE, window_.id, window_.atoms[NetWmIcon], XCB_ATOM_CARDINAL, 32,
+                         static_cast<uint32_t>(icon_.size()), icon_.data());
+      x_.flush(link_.c);
+    }
+    mapped_ = true;
   }
 
   WaitResult Wait() override {
@@ -389,6 +397,7 @@ class X11Screen final : public DisplayScreen {
   int perKeycode_ = 0;
   std::vector<uint32_t> syms_;
   std::vector<uint8_t> band_;
+  std::vector<uint32_t> icon_;  // _NET_WM_ICON's cardinals, sent after the first picture
   std::vector<xcb_rectangle_t> rectangles_;
   std::vector<uint8_t> scratch_;
   Buffer buffers_[2];  // the window's background, and the one before it while exploring
@@ -454,7 +463,7 @@ std::vector<uint32_t> IconCardinals(std::span<const IconImage> icons) {
   return data;
 }
 
-void Describe(const X11Link& link, const Window& window, std::span<const IconImage> icons) {
+void Describe(const X11Link& link, const Window& window) {
   const char windowClass[] = "projections\0projections";
   SetProperty(link, window.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof windowClass, windowClass);
   SetProperty(link, window.id, window.atoms[WmProtocols], XCB_ATOM_ATOM, 32, 1, &window.atoms[WmDeleteWindow]);
@@ -469,43 +478,54 @@ void Describe(const X11Link& link, const Window& window, std::span<const IconIma
                 static_cast<uint32_t>(std::strlen(host)), host);
   const auto pid = static_cast<uint32_t>(::getpid());
   SetProperty(link, window.id, window.atoms[NetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);
-  // The icon a desktop shows for the window, in its task bar and switcher.
-  const std::vector<uint32_t> icon = IconCardinals(icons);
-  if (!icon.empty())
-    SetProperty(link, window.id, window.atoms[NetWmIcon], XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(icon.size()),
-                icon.data());
 }
 
 bool Present() { return !EnvironmentValue("DISPLAY").empty(); }
 
-// A connection made while the user answered (Prepare), for Start to use.
-X11Link prepared;
+// What the window is made with that only the server can say: the atoms'
+// numbers and the usable part of the screen, asked all at once, and the
+// keyboard mapping asked for, read when the first key needs it.
+struct Answers {
+  xcb_atom_t atoms[AtomCount] = {};
+  int usableWidth = 0, usableHeight = 0;
+  unsigned keyboard = 0;
+};
 
-std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& request, Framebuffer& fb,
-                                       StartFailure& failure) {
+// Asks the server for the Answers, waiting for them until `deadline`;
+// false, with the reason in `why`, when they do not all come.
+bool Ask(const X11Link& link, XClock::time_point deadline, Answers& answers, std::string& why) {
   const XcbCalls& x = *link.x;
   xcb_connection_t* c = link.c;
-  const xcb_screen_t& screen = *link.screen;
-  const XClock::time_point deadline = XClock::now() + std::chrono::milliseconds(WindowSystemAnswerLimitMs);
-
   // Every question at once, so that the answers take one round trip.
   unsigned asked[AtomCount];
   for (int i = 0; i < AtomCount; ++i)
     asked[i] = x.intern_atom(c, i == NetWorkarea, static_cast<uint16_t>(std::strlen(AtomNames[i])), AtomNames[i]).sequence;
-  const unsigned keyboard =
+  answers.keyboard =
       x.get_keyboard_mapping(c, link.setup->min_keycode, static_cast<uint8_t>(link.setup->max_keycode - link.setup->min_keycode + 1))
           .sequence;
-  Window window;
   for (int i = 0; i < AtomCount; ++i) {
-    std::string why;
     void* reply = AwaitReply(link, asked[i], deadline, why);
-    if (!reply) return Fail(link, StartFailure::Failed, why, failure);
-    window.atoms[i] = static_cast<xcb_intern_atom_reply_t*>(reply)->atom;
+    if (!reply) return false;
+    answers.atoms[i] = static_cast<xcb_intern_atom_reply_t*>(reply)->atom;
     std::free(reply);
   }
+  UsableArea(link, answers.atoms[NetWorkarea], deadline, answers.usableWidth, answers.usableHeight);
+  return true;
+}
 
-  int usableWidth, usableHeight;
-  UsableArea(link, window.atoms[NetWorkarea], deadline, usableWidth, usableHeight);
+// A connection made while the user answered (Prepare), with the server's
+// answers to the window's questions, for Start to use.
+X11Link prepared;
+Answers preparedAnswers;
+
+std::unique_ptr<DisplayScreen> StartOn(X11Link link, const Answers& answers, const ScreenRequest& request,
+                                       Framebuffer& fb, StartFailure& failure) {
+  const XcbCalls& x = *link.x;
+  xcb_connection_t* c = link.c;
+  const xcb_screen_t& screen = *link.screen;
+  Window window;
+  std::copy(std::begin(answers.atoms), std::end(answers.atoms), window.atoms);
+  const int usableWidth = answers.usableWidth, usableHeight = answers.usableHeight;
   const WindowSize size = PlanWindow(request.width, request.height, Density(screen), usableWidth, usableHeight);
   if (!ScreenFits(size.pictureWidth, size.pictureHeight))
     return Fail(link, StartFailure::TooSmall,
@@ -523,7 +543,7 @@ std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& reques
   x.create_window(c, XCB_COPY_FROM_PARENT, window.id, screen.root, 0, 0, static_cast<uint16_t>(window.width),
                   static_cast<uint16_t>(window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-  Describe(link, window, request.icons);
+  Describe(link, window);
   window.gc = x.generate_id(c);
   // No events for copies between pixmaps, where nothing is ever hidden.
   const uint32_t colours[] = {window.ink, window.ground, 0};
@@ -531,19 +551,13 @@ std::unique_ptr<DisplayScreen> StartOn(X11Link link, const ScreenRequest& reques
   window.groundGc = x.generate_id(c);
   x.create_gc(c, window.groundGc, window.id, XCB_GC_FOREGROUND, &window.ground);
 
-  // One more round trip tells whether the server took all of it.
-  std::string why;
-  void* reply = AwaitReply(link, x.get_input_focus(c).sequence, deadline, why);
-  if (!reply) return Fail(link, StartFailure::Failed, why, failure);
-  std::free(reply);
-  while (xcb_generic_event_t* event = x.poll_for_event(c)) {
-    if (event->response_type == 0) why = XErrorWords(*reinterpret_cast<xcb_generic_error_t*>(event));
-    std::free(event);
-  }
-  if (!why.empty()) return Fail(link, StartFailure::Failed, "the window could not be opened: " + why, failure);
+  // No round trip to learn whether the server took the window: the picture
+  // follows it at once, and a refusal comes back as an error, which the
+  // wait says in the program's words before it ends (exit code 1), as it
+  // does for one that comes later.
 
   fb.Resize(size.pictureWidth, size.pictureHeight);
-  return std::make_unique<X11Screen>(link, window, keyboard);
+  return std::make_unique<X11Screen>(link, window, answers.keyboard, IconCardinals(request.icons));
 }
 
 std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& fb, StartFailure& failure) {
@@ -554,15 +568,20 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
     // asked, is met afresh, so that what the user is told is what a start
     // without the early connection would say.
     if (!link.x->connection_has_error(link.c))
-      if (std::unique_ptr<DisplayScreen> screen = StartOn(link, request, fb, failure)) return screen;
+      if (std::unique_ptr<DisplayScreen> screen = StartOn(link, preparedAnswers, request, fb, failure)) return screen;
   }
   X11Link link;
   if (!ConnectX11(link, failure)) return nullptr;
-  return StartOn(link, request, fb, failure);
+  Answers answers;
+  std::string why;
+  if (!Ask(link, XClock::now() + std::chrono::milliseconds(WindowSystemAnswerLimitMs), answers, why))
+    return Fail(link, StartFailure::Failed, why, failure);
+  return StartOn(link, answers, request, fb, failure);
 }
 
 // The X library and the four it pulls in take longer to load, and the
-// connection longer to make, than the whole picture takes to draw: made
+// connection longer to make and the window's questions longer to answer,
+// than the whole picture takes to draw: made
 // while the user answers, they are not between the last answer and the
 // picture. The menu is up by then, the terminal echoes what is typed, and
 // the connection waits for the server no longer than this, so a slow or
@@ -572,8 +591,15 @@ constexpr int PrepareLimitMs = 100;
 
 void Prepare() {
   if (prepared.c) return;
+  const XClock::time_point deadline = XClock::now() + std::chrono::milliseconds(PrepareLimitMs);
   StartFailure failure;
-  if (!ConnectX11(prepared, failure, PrepareLimitMs)) prepared = X11Link{};
+  std::string why;
+  if (!ConnectX11(prepared, failure, PrepareLimitMs)) {
+    prepared = X11Link{};
+  } else if (!Ask(prepared, deadline, preparedAnswers, why)) {
+    prepared.x->disconnect(prepared.c);
+    prepared = X11Link{};
+  }
 }
 
 }  // namespace
