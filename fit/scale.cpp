@@ -79,12 +79,13 @@ void BoxScale(const PlaneBox& box, Real& s) {
     s = 1.0;
     return;
   }
-  const Real sx = RoomAcross() / width;
-  const Real sy = RoomDown() / height;
-  if (!(height > 0))
-    s = sx;
-  else if (!(width > 0))
-    s = sy;
-  else
+  // A side of 0 is left out before anything is divided by it.
+  if (!(height > 0)) {
+    s = RoomAcross() / width;
+  } else if (!(width > 0)) {
+    s = RoomDown() / height;
+  } else {
+    const Real sx = RoomAcross() / width, sy = RoomDown() / height;
     s = sx < sy ? sx : sy;
+  }
 }
