@@ -45,6 +45,13 @@
 // completed the picture, so the cost of reading the window back is never
 // part of a figure: it runs on a second connection, in a thread of its own,
 // while the first connection only receives and stamps events.
+
+// The program's headers before Xlib's, whose macros (None, Bool, Status)
+// would otherwise rewrite names in them.
+#include "bench/whole_picture.h"
+#include "platform/graph/graph.h"
+#include "tests/support/testing.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -75,9 +82,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/whole_picture.h"
-#include "platform/graph/graph.h"
-#include "tests/support/testing.h"
 
 namespace {
 
