@@ -1,4 +1,5 @@
 // Drawing into the framebuffer: lines and text, and the record of calls.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,11 @@ class PlainLines {
         if (alongX || aside) stepX();
         if (!alongX || aside) px += stepY;
       }
+      return true;
+    }
+    // Horizontal lines, the block's and the axes' many, are a run of bytes.
+    if (ay == 0) {
+      std::memset(pixels_ + y1 * rowBytes_ + std::min(x1, x2), 1, static_cast<size_t>(ax) + 1);
       return true;
     }
     const ptrdiff_t stepX = x2 >= x1 ? 1 : -1;
