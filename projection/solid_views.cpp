@@ -170,28 +170,25 @@ bool Central(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sig
   const bool level = (construction || sight.mode != HiddenMode::Show) && CentreLevelWithSolid(figure.solid, z);
   // From a centre level with the solid, what is in front means nothing,
   // and the lines along z pass through infinity.
-  const Sight drawn = level ? Sight{HiddenMode::Show, sight.eye} : sight;
+  const Sight seen = level ? Sight{HiddenMode::Show, sight.eye} : sight;
   ViewSteps steps;
   steps.central = true;
-  const auto set = [&](Transform t) { SetCentralTransform(t, x, y, z); };
-  if (!construction || level) {
-    Pictorial(set, steps, figure, drawn);
-    return !construction;
-  }
   // The edges along z, as the block's central view finds them: the drawn
   // edges whose ends have the same x and y and another z, each by its end
   // nearer the principal point, the one farther along z from a centre in
   // front (Z > 0), the nearer in z from a centre behind. One pass over the
   // edges, into one list.
+  const bool drawn = construction && !level;
   CentralConstruction lines{x, y, {}};
   const std::vector<Point3>& v = figure.solid.vertices;
-  ForEachDrawnEdge(figure.solid, figure.drawnSides, [&](uint32_t from, uint32_t to) {
-    const Point3 &f = v[from], &e = v[to];
-    if (f.x != e.x || f.y != e.y || f.z == e.z) return;
-    lines.nearEnds.push_back((f.z > e.z) == (z > 0.0) ? from : to);
-  });
-  Pictorial(set, steps, figure, drawn, &lines);
-  return true;
+  if (drawn)
+    ForEachDrawnEdge(figure.solid, figure.drawnSides, [&](uint32_t from, uint32_t to) {
+      const Point3 &f = v[from], &e = v[to];
+      if (f.x != e.x || f.y != e.y || f.z == e.z) return;
+      lines.nearEnds.push_back((f.z > e.z) == (z > 0.0) ? from : to);
+    });
+  Pictorial([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, seen, drawn ? &lines : nullptr);
+  return drawn || !construction;
 }
 
 }  // namespace
