@@ -133,10 +133,10 @@ struct Way {
   Real dx = 0.0, dy = 0.0, reach = 0.0;
 };
 
-Way WayTo(PointSet placed, int vertex, ScreenPoint from, Real px, Real py, Real x, Real y) {
+Way WayTo(const ConstructionEdge& edge, Real px, Real py, Real x, Real y) {
   const bool finite = std::isfinite(px) && std::isfinite(py);
-  const Real dx = finite ? px - from.x : x * 0.25 - Elem(placed, vertex, 1) * 0.25;
-  const Real dy = finite ? py - from.y : -y * 0.25 - Elem(placed, vertex, 2) * 0.25;
+  const Real dx = finite ? px - edge.from.x : x * 0.25 - edge.u * 0.25;
+  const Real dy = finite ? py - edge.from.y : -y * 0.25 - edge.v * 0.25;
   const Real size = std::fmax(std::fabs(dx), std::fabs(dy));
   if (!(size > 0.0)) return {};
   return Way{dx / size, dy / size, finite ? size : INFINITY};
@@ -151,13 +151,10 @@ Real Within(Real a, Real d, Real low, Real high) {
 
 }  // namespace
 
-void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
-                      Real y) {
+void DrawConstruction(Real px, Real py, Real x, Real y, std::span<const ConstructionEdge> edges) {
   const int w = GetMaxX(), h = GetMaxY();
   const Real left = w / 2 + 1, right = w, top = h / 2 + 1, bottom = h;
-  const auto inQuadrant = [&](Real px, Real py) { return px >= left && px <= right && py >= top && py <= bottom; };
-  Real px, py;
-  PictorialPosition(placed, x, y, px, py);
+  const auto inQuadrant = [&](Real qx, Real qy) { return qx >= left && qx <= right && qy >= top && qy <= bottom; };
   // Rounded as the vertices are, halves away from zero: inside where the
   // rounded position is.
   ScreenPoint at{};
@@ -166,10 +163,9 @@ void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<
   SetLineStyle(LinePattern::Solid, LineWeight::Thin);
   if (rowInside) Line(C(w / 2 + 1), at.y, C(w), at.y);
   SetLineStyle(LinePattern::Dotted, LineWeight::Thin);
-  for (const uint8_t from : nearEnd) {
-    if (from == 0) continue;
-    const ScreenPoint a = sp[from - 1];
-    const Way way = WayTo(placed, from, a, px, py, x, y);
+  for (const ConstructionEdge& edge : edges) {
+    const ScreenPoint a = edge.from;
+    const Way way = WayTo(edge, px, py, x, y);
     if (way.reach == 0.0 || !inQuadrant(a.x, a.y)) continue;
     // To the point itself where it is inside, else to the quadrant's edge.
     const Real out = std::fmin(Within(a.x, way.dx, left, right), Within(a.y, way.dy, top, bottom));
@@ -184,6 +180,17 @@ void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<
   }
   SetLineStyle(LinePattern::Solid, LineWeight::Thin);
   if (inside) Circle(at.x, at.y, PrincipalPointRadius);
+}
+
+void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
+                      Real y) {
+  std::array<ConstructionEdge, EdgeCount> edges;
+  size_t n = 0;
+  for (const uint8_t from : nearEnd)
+    if (from != 0) edges[n++] = ConstructionEdge{sp[from - 1], Elem(placed, from, 1), Elem(placed, from, 2)};
+  Real px, py;
+  PictorialPosition(placed, x, y, px, py);
+  DrawConstruction(px, py, x, y, std::span<const ConstructionEdge>(edges.data(), n));
 }
 
 namespace {

@@ -72,21 +72,37 @@ void DrawFrame(uint8_t kind, Real x, Real y, Real z);
 // The construction of a central projection from the centre (X, Y, Z), over
 // its picture in the bottom-right quadrant: the pixels right of the
 // vertical axis and below the horizontal one, W div 2 < x <= W and
-// H div 2 < y <= H. `placed` holds the view's points as PlacePictorial left
-// them and `sp` where it put them; nearEnd[k] is, for edge k + 1 along z,
-// its end nearer the principal point (a vertex number), and 0 for the
-// other edges. The principal point, where the edges along z meet, is the
-// picture's point of (x, y) (PictorialPosition in fit.h), rounded as the
-// vertices are; in thin lines:
-// - where it lies inside the quadrant, a circle of radius 3 around it;
+// H div 2 < y <= H. The principal point, where the edges along z meet, is
+// the picture's point of (X, Y): `px`, `py` its position before rounding
+// (pixels, y down; either may be infinite for a point far off the screen),
+// rounded as the vertices are. Each of `edges` is an edge along z by its end
+// nearer the principal point: that end's screen position, and its plane
+// point as the view's placement mirrored it, (u, -v), whose way to the
+// mirrored (X, -Y) stands in for the way on the screen where the principal
+// point's position is not finite. In thin lines:
+// - where the principal point lies inside the quadrant, a circle of
+//   radius 3 around it;
 // - where its row lies inside the quadrant, the horizon: that row, solid,
 //   from the quadrant's left edge to its right edge;
-// - each edge along z carried on, dotted, from its nearer end towards it,
-//   as far as the point or the quadrant's edge, whichever comes first (an
-//   edge seen end-on, on the point, has nothing to carry on).
-// Lines are drawn in that order, edge by edge, and the circle last; the
-// line style is solid and thin afterwards. The centre must not stand level
-// with the solid (CentralView with its construction).
+// - each edge whose near end lies inside the quadrant carried on, dotted,
+//   from that end towards the point, as far as the point or the quadrant's
+//   edge, whichever comes first (an edge seen end-on, on the point, has
+//   nothing to carry on).
+// Lines are drawn in that order, the edges in the order given, and the
+// circle last; the line style is solid and thin afterwards. The centre must
+// not stand level with the solid (some w' <= 0): the lines along z would
+// pass through infinity.
+struct ConstructionEdge {
+  ScreenPoint from;
+  Real u, v;  // the mirrored plane point of `from`'s vertex
+};
+void DrawConstruction(Real px, Real py, Real x, Real y, std::span<const ConstructionEdge> edges);
+
+// The block's construction: `placed` holds the view's points as
+// PlacePictorial left them and `sp` where it put them; nearEnd[k] is, for
+// edge k + 1 along z, its end nearer the principal point (a vertex number),
+// and 0 for the other edges. The principal point is placed by
+// PictorialPosition (fit.h), and the edges are taken in EdgeTable's order.
 void DrawConstruction(PointSet placed, const ScreenPoints& sp, const std::array<uint8_t, EdgeCount>& nearEnd, Real x,
                       Real y);
 

@@ -135,6 +135,15 @@ void BoxScale(const PlaneBox& box, Real& s);
 // integer (then the points are placed in part).
 bool PlacePicture(std::span<PicturePoint> points, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp);
 
+// Where PlacePicture puts the mirrored plane point (u, v) beside the points
+// that it placed with `box`, `s` and `place`: (u - box.minU) * s + x0 and
+// (v - box.minV) * s + y0, in the same order of operations, not rounded
+// (the corner x0, y0 of `place`). For a point far off the screen either may
+// be infinite. The wide path's PictorialPosition: for a point of the solid
+// given mirrored, as the view mirrors it ((X, -Y) for the principal point
+// of a central view), the position of its vertices.
+void PicturePosition(const PlaneBox& box, Real s, ViewPlace place, Real u, Real v, Real& x, Real& y);
+
 // Where PlacePictorial puts the plane point (u, v) beside the view that it
 // placed, `p` being that view's points as it left them (mirrored): with the
 // view's scale s and lower corner (umin, vmin) as it found them, x =

@@ -139,9 +139,20 @@ void ExtendBox(std::span<const PicturePoint> points, PlaneBox& box) {
   }
 }
 
+namespace {
+
+Real CornerX(ViewPlace place) { return place == ViewPlace::ZY || place == ViewPlace::Pictorial ? FarX() : Near; }
+Real CornerY(ViewPlace place) { return place == ViewPlace::XZ || place == ViewPlace::Pictorial ? FarY() : Near; }
+
+}  // namespace
+
+void PicturePosition(const PlaneBox& box, Real s, ViewPlace place, Real u, Real v, Real& x, Real& y) {
+  x = (u - box.minU) * s + CornerX(place);
+  y = (v - box.minV) * s + CornerY(place);
+}
+
 bool PlacePicture(std::span<PicturePoint> points, const PlaneBox& box, Real s, ViewPlace place, ScreenPoint* sp) {
-  const Real x0 = place == ViewPlace::ZY || place == ViewPlace::Pictorial ? FarX() : Near;
-  const Real y0 = place == ViewPlace::XZ || place == ViewPlace::Pictorial ? FarY() : Near;
+  const Real x0 = CornerX(place), y0 = CornerY(place);
   for (size_t i = 0; i < points.size(); ++i) {
     PicturePoint& q = points[i];
     q = PicturePoint{(q.x - box.minU) * s + x0, (q.y - box.minV) * s + y0};

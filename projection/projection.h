@@ -173,7 +173,15 @@ void ObliqueView(const SolidFigure& figure, Real angle, Real ratio, const Sight&
 void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight = {});
 void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight = {});
 // The same with the construction, as the block's CentralView above draws
-// it; true unless it was asked for and left out.
+// it (DrawConstruction in draw.h): its edges along z are the solid's drawn
+// edges whose two ends have the same x and y and another z (compared
+// exactly), found in one pass over the edges before the projection, each
+// carried on from its end nearer the principal point (the one farther
+// along z from a centre in front, Z > 0, the nearer in z from a centre
+// behind); the principal point is placed with the view's own box and scale
+// (PicturePosition in fit.h). The flat edges drawn as silhouettes are not
+// among them. From a centre level with the solid (CentreLevelWithSolid)
+// the view is drawn without it. True unless it was asked for and left out.
 bool CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight, bool construction);
 
 // CentreRefusal for the vertices of `figure`, with the arithmetic of its

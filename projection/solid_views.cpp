@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "draw/draw.h"
 #include "fit/fit.h"
@@ -84,11 +85,20 @@ struct ViewPoints {
   std::unique_ptr<ScreenPoint[]> sp;
 };
 
+// What a central view needs for its construction: the centre's X and Y,
+// and the end nearer the principal point of each edge along z (vertex
+// numbers from 0).
+struct CentralConstruction {
+  Real x = 0, y = 0;
+  std::vector<uint32_t> nearEnds;
+};
+
 // One view of the figure: its mirrored plane points, their box, its scale
 // (`s` for a principal view, BoxScale of the box for the pictorial one),
-// their placement, its edges.
+// their placement, its edges; with `construction`, the construction over
+// them, its principal point placed with the view's box and scale.
 void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenMode mode, const Eye& eye,
-              ViewPoints& points) {
+              ViewPoints& points, const CentralConstruction* construction = nullptr) {
   const Polyhedron& solid = figure.solid;
   const auto n = static_cast<uint32_t>(solid.vertices.size());
   WidePointSet work;
@@ -112,14 +122,26 @@ void DrawView(const SolidFigure& figure, const ViewSteps& steps, Real s, HiddenM
     ExtendBox(at.subspan(first, rows), box);
   }
   if (steps.place == ViewPlace::Pictorial) BoxScale(box, s);
+  // The near ends' plane points before the placement turns them into
+  // positions in the picture.
+  std::vector<ConstructionEdge> lines(construction ? construction->nearEnds.size() : 0);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const PicturePoint& q = at[construction->nearEnds[k]];
+    lines[k].u = q.x, lines[k].v = q.y;
+  }
   if (!PlacePicture(at, box, s, steps.place, sp.data())) return;
   DrawViewEdges(figure, sp, at, w, mode, eye);
+  if (!construction) return;
+  for (size_t k = 0; k < lines.size(); ++k) lines[k].from = sp[construction->nearEnds[k]];
+  Real px, py;
+  PicturePosition(box, s, steps.place, construction->x, -construction->y, px, py);
+  DrawConstruction(px, py, construction->x, construction->y, lines);
 }
 
 // The view of `steps.place` with a Transform set by `set`, released after.
 template <class Set>
 void WithTransform(Set set, ViewSteps steps, const SolidFigure& figure, Real s, HiddenMode mode, const Eye& eye,
-                   ViewPoints& points) {
+                   ViewPoints& points, const CentralConstruction* construction = nullptr) {
   Transform t;
   AllocMatrix(t, 4, 4);
   if (!t) return;
@@ -130,14 +152,43 @@ void WithTransform(Set set, ViewSteps steps, const SolidFigure& figure, Real s, 
     Transform t;
     ~Release() { FreeMatrix(t, 4, 4); }
   } release{t};
-  DrawView(figure, steps, s, mode, eye, points);
+  DrawView(figure, steps, s, mode, eye, points, construction);
 }
 
 // A pictorial view: the points of its own.
 template <class Set>
-void Pictorial(Set set, ViewSteps steps, const SolidFigure& figure, const Sight& sight) {
+void Pictorial(Set set, ViewSteps steps, const SolidFigure& figure, const Sight& sight,
+               const CentralConstruction* construction = nullptr) {
   ViewPoints points(figure.solid.vertices.size());
-  WithTransform(set, steps, figure, 0, sight.mode, sight.eye, points);
+  WithTransform(set, steps, figure, 0, sight.mode, sight.eye, points, construction);
+}
+
+// The central view; with `construction`, its construction over it unless
+// the centre stands level with the solid. True unless the construction was
+// asked for and left out.
+bool Central(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight, bool construction) {
+  const bool level = (construction || sight.mode != HiddenMode::Show) && CentreLevelWithSolid(figure.solid, z);
+  // From a centre level with the solid, what is in front means nothing,
+  // and the lines along z pass through infinity.
+  const Sight seen = level ? Sight{HiddenMode::Show, sight.eye} : sight;
+  ViewSteps steps;
+  steps.central = true;
+  // The edges along z, as the block's central view finds them: the drawn
+  // edges whose ends have the same x and y and another z, each by its end
+  // nearer the principal point, the one farther along z from a centre in
+  // front (Z > 0), the nearer in z from a centre behind. One pass over the
+  // edges, into one list.
+  const bool drawn = construction && !level;
+  CentralConstruction lines{x, y, {}};
+  const std::vector<Point3>& v = figure.solid.vertices;
+  if (drawn)
+    ForEachDrawnEdge(figure.solid, figure.drawnSides, [&](uint32_t from, uint32_t to) {
+      const Point3 &f = v[from], &e = v[to];
+      if (f.x != e.x || f.y != e.y || f.z == e.z) return;
+      lines.nearEnds.push_back((f.z > e.z) == (z > 0.0) ? from : to);
+    });
+  Pictorial([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, seen, drawn ? &lines : nullptr);
+  return drawn || !construction;
 }
 
 }  // namespace
@@ -203,17 +254,11 @@ void ObliqueView(const SolidFigure& figure, Real angle, Real ratio, const Sight&
 void ObliqueView(const SolidFigure& figure, Real k, const Sight& sight) { ObliqueView(figure, 45.0, k, sight); }
 
 void CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight) {
-  // From a centre level with the solid, what is in front means nothing.
-  const bool level = sight.mode != HiddenMode::Show && CentreLevelWithSolid(figure.solid, z);
-  const Sight drawn = level ? Sight{HiddenMode::Show, sight.eye} : sight;
-  ViewSteps steps;
-  steps.central = true;
-  Pictorial([&](Transform t) { SetCentralTransform(t, x, y, z); }, steps, figure, drawn);
+  Central(figure, x, y, z, sight, false);
 }
 
 bool CentralView(const SolidFigure& figure, Real x, Real y, Real z, const Sight& sight, bool construction) {
-  CentralView(figure, x, y, z, sight);
-  return !(construction && CentreLevelWithSolid(figure.solid, z));
+  return Central(figure, x, y, z, sight, construction);
 }
 
 std::string CentreRefusal(const SolidFigure& figure, Real x, Real y, Real z) {

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -159,6 +160,28 @@ TEST_F(SolidPicture, TheBlocksFileDrawsTheBuiltInBlocksLines) {
     const auto builtIn = ViewLines(DrawLog());
     ASSERT_EQ(0, Run({"--solid", std::string(PROJECTIONS_SOURCE_DIR) + "/solids/shelf/block.off", "--centre", centre}));
     EXPECT_EQ(Segments(builtIn[Pictorial]), Segments(ViewLines(DrawLog())[Pictorial]));
+  }
+  // The construction too, from centres in front and behind, the principal
+  // point inside the quadrant and out: the same dotted lines, the same
+  // horizon and circle.
+  const auto construction = [](const std::vector<DrawCall>& log) {
+    std::vector<DrawCall> dotted, circles;
+    for (const DrawCall& c : log) {
+      if (c.kind == DrawCall::LineCall && c.pattern == LinePattern::Dotted) dotted.push_back(c);
+      if (c.kind == DrawCall::CircleCall) circles.push_back(c);
+    }
+    return std::pair{Segments(dotted), circles};
+  };
+  for (const char* centre : {"150,150,120", "30,50,100", "0,0,-120", "100,60,140"}) {
+    SCOPED_TRACE(centre);
+    ASSERT_EQ(0, Run({"--centre", centre, "--construction"}));
+    const auto builtIn = ViewLines(DrawLog());
+    const auto builtInConstruction = construction(DrawLog());
+    EXPECT_FALSE(builtInConstruction.first.empty());
+    ASSERT_EQ(0, Run({"--solid", std::string(PROJECTIONS_SOURCE_DIR) + "/solids/shelf/block.off", "--centre", centre,
+                      "--construction"}));
+    EXPECT_EQ(Segments(builtIn[Pictorial]), Segments(ViewLines(DrawLog())[Pictorial]));
+    EXPECT_EQ(builtInConstruction, construction(DrawLog()));
   }
 }
 

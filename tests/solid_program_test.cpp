@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,10 @@ TEST_F(SolidProgram, AFileThatCannotBeReadEndsWith1BeforeAnything) {
 // in every format.
 TEST_F(SolidProgram, BlockIsTheBuiltInBlockByteForByte) {
   const std::vector<std::vector<std::string>> pictures = {
-      {"--view", "isometric"}, {"--view", "cabinet", "--hidden", "dashed"}, {"--centre", "150,150,120", "--invert"}};
+      {"--view", "isometric"},
+      {"--view", "cabinet", "--hidden", "dashed"},
+      {"--centre", "150,150,120", "--invert"},
+      {"--centre", "150,150,120", "--construction"}};
   for (const auto& view : pictures)
     for (const char* format : {"png", "svg", "pdf"}) {
       SCOPED_TRACE(view[1] + " " + format);
@@ -203,6 +207,54 @@ TEST_F(SolidProgram, BlockIsTheBuiltInBlockByteForByte) {
       EXPECT_FALSE(bytes.empty());
       EXPECT_TRUE(bytes == Read(named));
     }
+}
+
+// The construction over a bundled solid's central view, in an SVG: the
+// cube's four edges along z carried on, dotted, from (150, 150, 120) (the
+// lines worked out by hand in the solid views' unit test: the principal
+// point lies right of and above the quadrant, so no circle); the hexagonal
+// prism, upright along y, has no edge along z, and from (40, 30, 200) its
+// construction is the principal point inside its picture alone, its circle
+// and its horizon. From a centre level with the cube, (10, 10, -30), the
+// file is the central view's without the construction, and standard error
+// says so once.
+TEST_F(SolidProgram, TheConstructionOfABundledSolid) {
+  const auto drawn = [&](const std::vector<std::string>& args, std::multiset<std::string>& dotted, size_t& circles) {
+    std::vector<std::string> line = args;
+    line.insert(line.end(), {"--construction", "-o", dir + "/c.svg"});
+    Child child;
+    ASSERT_EQ(0, Run(child, line)) << child.err;
+    EXPECT_EQ("", child.err);
+    XmlElement svg;
+    ASSERT_TRUE(ReadXml(dir + "/c.svg", svg));
+    for (const XmlElement* g : svg.All("g"))
+      if (g->Attribute("stroke-dasharray") == "2 2")
+        for (const XmlElement* path : g->All("path")) dotted.insert(path->Attribute("d"));
+    circles = svg.All("circle").size();
+  };
+  std::multiset<std::string> dotted;
+  size_t circles = 0;
+  drawn({"--solid", "cube", "--centre", "150,150,120"}, dotted, circles);
+  EXPECT_EQ((std::multiset<std::string>{"M448.5 349.5L557.5 240.5", "M528.5 349.5L593.5 240.5",
+                                        "M528.5 269.5L557.5 240.5", "M448.5 269.5L496.5 240.5"}),
+            dotted);
+  EXPECT_EQ(0u, circles);
+  dotted.clear();
+  drawn({"--solid", "hexagonal-prism", "--centre", "40,30,200"}, dotted, circles);
+  EXPECT_TRUE(dotted.empty());
+  EXPECT_EQ(1u, circles);
+
+  for (const char* format : {"png", "svg"}) {
+    SCOPED_TRACE(format);
+    const std::string with = dir + "/with." + format, without = dir + "/without." + format;
+    Child a, b;
+    ASSERT_EQ(0, Run(a, {"--solid", "cube", "--centre", "10,10,-30", "--construction", "-o", with}));
+    ASSERT_EQ(0, Run(b, {"--solid", "cube", "--centre", "10,10,-30", "-o", without}));
+    EXPECT_EQ("projections: the construction is not drawn from a centre level with the solid\n", a.err);
+    EXPECT_EQ("", b.err);
+    EXPECT_FALSE(Read(with).empty());
+    EXPECT_TRUE(Read(with) == Read(without)) << "the files differ";
+  }
 }
 
 // The words of the picture name the solid: the block as without --solid,
