@@ -412,7 +412,9 @@ std::unique_ptr<DisplayScreen> Start(const ScreenRequest& request, Framebuffer& 
       return nullptr;
     }
   }
-  fb.Resize(width, height);
+  // Every text and sixel picture reads its pixels one at a time (At), so
+  // they are kept packed: an eighth of the memory.
+  fb.Resize(width, height, Framebuffer::Form::Bits);
   if (!t.dumb) {
     TerminalChanges();  // from now on a resize or a continue redraws
     SetTerminalRestoreText(RestoreText);
