@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -308,6 +310,21 @@ uint64_t Hash(double x, double y, double z) {
   return h;
 }
 
+// Asks the kernel to back the whole pages of a large array with huge pages
+// where it can: a solid of a million triangles would otherwise take some
+// 10,000 page faults for its arrays, a tenth of its reading and drawing. A
+// hint only; the values are the same either way.
+void Advise(void* p, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t Page = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + Page - 1) & ~(Page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(Page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
 uint64_t PowerOfTwoAtLeast(uint64_t n) { return std::bit_ceil(std::max<uint64_t>(n, FirstSlots)); }
 
 struct Vector3 {
@@ -357,8 +374,13 @@ void Builder::Expect(uint64_t likely, uint64_t most, uint64_t faces, uint64_t co
   solid_.faceStart.reserve(faces + 1);
   solid_.faceVertices.reserve(corners);
   const uint64_t slots = PowerOfTwoAtLeast(2 * likely + 2);
+  Advise(solid_.vertices.data(), solid_.vertices.capacity() * sizeof(Point3));
+  Advise(solid_.faceVertices.data(), solid_.faceVertices.capacity() * sizeof(uint32_t));
+  Advise(solid_.faceStart.data(), solid_.faceStart.capacity() * sizeof(uint32_t));
   if (slots > slots_.size()) {
     slots_ = std::vector<uint32_t>();
+    slots_.reserve(slots);
+    Advise(slots_.data(), slots * sizeof(uint32_t));
     slots_.assign(slots, Empty);
     mask_ = slots - 1;
     for (uint32_t v = 0; v < VertexCount(); ++v) {
@@ -387,16 +409,24 @@ void Builder::Grow() {
   }
 }
 
-uint32_t Builder::Vertex(double x, double y, double z) {
+void Builder::Keep(double& x, double& y, double& z) const {
   if (zUp_) {
     const double up = z;
     z = -y;
     y = up;
   }
-  // -0 and +0 are one coordinate, and hash as +0.
   if (x == 0) x = 0;
   if (y == 0) y = 0;
   if (z == 0) z = 0;
+}
+
+void Builder::Prefetch(double x, double y, double z) const {
+  Keep(x, y, z);
+  __builtin_prefetch(slots_.data() + (Hash(x, y, z) & mask_));
+}
+
+uint32_t Builder::Vertex(double x, double y, double z) {
+  Keep(x, y, z);
   const uint64_t hash = Hash(x, y, z);
   uint64_t i = hash & mask_;
   for (uint32_t s; (s = slots_[i]) != Empty; i = (i + 1) & mask_) {

@@ -138,6 +138,10 @@ class Builder {
   // finite and within the limit: an earlier one of equal coordinates, or a
   // new one.
   uint32_t Vertex(double x, double y, double z);
+  // Asks the memory for the hash table's slot where Vertex(x, y, z) will
+  // look first: a reader that knows a few corners ahead lets their cache
+  // misses overlap instead of waiting for each in turn.
+  void Prefetch(double x, double y, double z) const;
   uint32_t VertexCount() const { return static_cast<uint32_t>(solid_.vertices.size()); }
 
   // A face is its corners, then EndFace.
@@ -154,6 +158,9 @@ class Builder {
  private:
   void Grow();
   void Insert(uint32_t v, uint64_t hash);
+  // The coordinates as the solid keeps them: turned for --up z, and -0 as
+  // +0, so that the two are one coordinate and hash alike.
+  void Keep(double& x, double& y, double& z) const;
 
   Polyhedron& solid_;
   Reading& reading_;
