@@ -74,7 +74,7 @@ fi
 
 # --- 2. The fuzz targets ----------------------------------------------------
 t=$(date +%s)
-targets="fuzz_tokens fuzz_dialogue fuzz_centre"
+targets="fuzz_tokens fuzz_dialogue fuzz_centre fuzz_solids"
 echo "hardening: fuzz build"
 if CC=clang CXX=clang++ cmake -S . -B build-hard-fuzz -DPROJECTIONS_FUZZ=ON -DPROJECTIONS_TESTS=OFF \
      -DPROJECTIONS_WERROR=ON >"$work/fuzz-config.log" 2>&1 &&
