@@ -45,8 +45,9 @@
 # (the web page's budgets) and size (a file's bytes against its floor). A
 # section whose tools are missing says so and is skipped.
 #
-# Builds into build-bench/ (BUILD overrides). RUNS (20) and WAIT (10 s) set
-# the window runs and the length of the waits; TERMINAL_RUNS (5) the
+# Builds into build-bench/ (BUILD overrides: a tree that is already
+# configured keeps its settings and gains the benchmarks). RUNS (20) and
+# WAIT (10 s) set the window runs and the length of the waits; TERMINAL_RUNS (5) the
 # terminal's runs of the program and of its floor; FILE_RUNS (5) the runs of
 # each file and of the PNG's floor.
 set -uo pipefail
@@ -127,8 +128,14 @@ have() { command -v "$1" >/dev/null 2>&1; }
 
 # --- Build ---------------------------------------------------------------
 echo "Building the benchmarks in $BUILD/"
-if ! { cmake -S . -B "$BUILD" -DPROJECTIONS_BENCH=ON -DPROJECTIONS_TESTS=OFF -DPROJECTIONS_WERROR=ON \
-         -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$tmp/build.log" 2>&1 &&
+# A tree of its own gets the benchmarks' settings; a tree that is there
+# already (BUILD=build, as CI gives it after make test) keeps its tests and
+# warnings and only gains the benchmarks, so that its objects, compiled
+# with the same flags, are not compiled again.
+settings=(-DPROJECTIONS_TESTS=OFF -DPROJECTIONS_WERROR=ON)
+[ "$BUILD" != build-bench ] && [ -f "$BUILD/CMakeCache.txt" ] && settings=()
+if ! { cmake -S . -B "$BUILD" -DPROJECTIONS_BENCH=ON "${settings[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         >"$tmp/build.log" 2>&1 &&
        cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)" >>"$tmp/build.log" 2>&1; }; then
   cat "$tmp/build.log"
   echo "the benchmarks did not build" >&2
