@@ -6,10 +6,10 @@
 //   node tests/web_solids_test.mjs --site build/web --picture-dump build/picture_dump --program build/projections
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 
 import {
   Arguments, AwaitPicture, AwaitStatus, AwaitTerminal, CanvasPicture, DecodedPng, Difference, OpenPage,
@@ -38,16 +38,23 @@ async function NativePicture(page, options) {
   }
 }
 
+// The files given to the page's file chooser. The browser reads a chosen
+// file when the page asks for its bytes, after the choice, so they stay
+// until every test has ended.
+const chosenFolder = mkdtempSync(path.join(os.tmpdir(), 'projections-chosen-'));
+after(() => rmSync(chosenFolder, { recursive: true, force: true }));
+let chosenFiles = 0;
+
 // `text` as a file the page is given under `name`: through the button's
 // file chooser, or dropped on the page.
 async function GiveFile(page, how, name, text) {
   if (how === 'chosen') {
-    const folder = mkdtempSync(path.join(os.tmpdir(), 'projections-chosen-'));
+    const folder = path.join(chosenFolder, String(++chosenFiles));
+    mkdirSync(folder);
     const file = path.join(folder, name);
     writeFileSync(file, text);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
     await chooser.accept([file]);
-    rmSync(folder, { recursive: true, force: true });
     return;
   }
   await page.evaluate((fileName, bytes) => {
