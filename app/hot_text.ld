@@ -45,15 +45,15 @@ SECTIONS
     *libprojection.a:*(.text._Z*)
     *libdraw.a:*(.text._Z*)
     *libvisibility.a:visibility.cpp.o(.text._Z?Eye* .text._Z??Eye*)
-    *libplatform_display.a:font.cpp.o(.text._Z*)
-    *libplatform_display.a:window_system.cpp.o(.text._Z14WaylandProblem*)
 
-    /* The terminal display, and what the other displays run to say that
-       they are not there. */
+    /* The terminal display and the X11 window, the two displays that
+       runs without a file use most, and what the SDL2 window runs to say
+       that it is not there. */
     *libdisplay_terminal.a:terminal_display.cpp.o(.text._Z*)
     *libdisplay_terminal.a:braille.cpp.o(.text._Z*)
     *libdisplay_terminal.a:sixel.cpp.o(.text._Z13SixelCellSize*)
-    *libdisplay_x11.a:x11_display.cpp.o(.text._ZN12_GLOBAL__N_17PresentEv .text._ZN7X11LinkD*)
+    *libdisplay_x11.a:*(.text._Z*)
+    *libplatform_display.a:*(.text._Z*)
     *libdisplay_sdl.a:sdl_display.cpp.o(.text._ZN12_GLOBAL__N_17PresentEv)
 
     /* Inline functions of the standard library, kept from whichever file
