@@ -5,11 +5,8 @@
 
 namespace {
 
-// Sets the 3 x 3 Transform diag(ux, vy, 1) and multiplies `p` by it.
-bool Reflect(PointSet p, Real ux, Real vy) {
-  Transform t;
-  AllocMatrix(t, 3, 3);
-  if (!t) return false;
+// Sets every element of the 3 x 3 Transform `t` to diag(ux, vy, 1).
+void SetReflection(Transform t, Real ux, Real vy) {
   Elem(t, 1, 1) = ux;
   Elem(t, 1, 2) = 0.0;
   Elem(t, 1, 3) = 0.0;
@@ -19,6 +16,14 @@ bool Reflect(PointSet p, Real ux, Real vy) {
   Elem(t, 3, 1) = 0.0;
   Elem(t, 3, 2) = 0.0;
   Elem(t, 3, 3) = 1.0;
+}
+
+// Sets the 3 x 3 Transform diag(ux, vy, 1) and multiplies `p` by it.
+bool Reflect(PointSet p, Real ux, Real vy) {
+  Transform t;
+  AllocMatrix(t, 3, 3);
+  if (!t) return false;
+  SetReflection(t, ux, vy);
   MultiplyMatrix(p, VertexCount, t, 3, 3);
   FreeMatrix(t, 3, 3);
   return true;
@@ -100,15 +105,7 @@ bool ReflectRows(WidePointSet p, uint32_t rows, Real ux, Real vy) {
   Transform t;
   AllocMatrix(t, 3, 3);
   if (!t) return false;
-  Elem(t, 1, 1) = ux;
-  Elem(t, 1, 2) = 0.0;
-  Elem(t, 1, 3) = 0.0;
-  Elem(t, 2, 1) = 0.0;
-  Elem(t, 2, 2) = vy;
-  Elem(t, 2, 3) = 0.0;
-  Elem(t, 3, 1) = 0.0;
-  Elem(t, 3, 2) = 0.0;
-  Elem(t, 3, 3) = 1.0;
+  SetReflection(t, ux, vy);
   MultiplyWidePoints(p, rows, t, 3, 3);
   FreeMatrix(t, 3, 3);
   return true;
