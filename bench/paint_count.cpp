@@ -15,7 +15,6 @@
 
 #include "bench/whole_picture.h"
 #include "platform/display/paint.h"
-#include "tests/support/testing.h"
 
 int main(int argc, char** argv) {
   const int scale = argc == 2 ? std::atoi(argv[1]) : 0;
@@ -24,14 +23,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   constexpr int Width = 640, Height = 480;
-  if (!StartPicture(Width, Height)) return 1;
-  DrawWholePicture(PictureCases[0]);
   Framebuffer fb;
-  fb.Resize(Width, Height);
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
-      fb.pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = static_cast<uint8_t>(GetPixel(x, y));
-  EndPicture();
+  if (!WholePictureFramebuffer(PictureCases[0], Width, Height, fb)) return 1;
 
   const int w = Width * scale, h = Height * scale;
   const size_t stride = static_cast<size_t>(w) * 4;

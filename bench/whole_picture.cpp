@@ -36,3 +36,15 @@ void EndPicture() {
   solid = nullptr;
   EndMemoryScreen();
 }
+
+bool WholePictureFramebuffer(const PictureCase& c, int width, int height, Framebuffer& fb) {
+  if (!StartPicture(width, height)) return false;
+  DrawWholePicture(c);
+  fb.Resize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          static_cast<uint8_t>(GetPixel(x, y));
+  EndPicture();
+  return true;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/program.h"
+#include "platform/display/display.h"
 
 struct PictureCase {
   const char* name;
@@ -32,3 +33,9 @@ bool StartPicture(int width, int height);
 
 // Releases the solid and ends graphics.
 void EndPicture();
+
+// The whole picture of `c` at width x height, drawn on its own screen
+// (StartPicture to EndPicture), as a framebuffer of a byte a pixel: what
+// the benchmarks that paint a window start from. False when the screen or
+// the solid could not be made.
+bool WholePictureFramebuffer(const PictureCase& c, int width, int height, Framebuffer& fb);
