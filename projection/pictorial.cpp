@@ -28,6 +28,20 @@ void PlaceAndDraw(PointSet p, const Sight& sight) {
   PlaceAndDraw(p, sight, sp);
 }
 
+// A parallel view: `set` sets its elements in a cleared 4 x 4 Transform,
+// by which the points are multiplied, then placed and drawn.
+template <class Set>
+void ParallelView(PointSet p, const Sight& sight, Set set) {
+  Transform t;
+  AllocMatrix(t, 4, 4);
+  if (!t) return;
+  ClearTransform(t);
+  set(t);
+  MultiplyMatrix(p, VertexCount, t, 4, 4);
+  PlaceAndDraw(p, sight);
+  FreeMatrix(t, 4, 4);
+}
+
 // Column 4 comes last, so columns 1 to 3 are divided by the row's w'.
 void PerspectiveDivide(PointSet p) {
   for (int i = 1; i <= VertexCount; ++i)
@@ -76,36 +90,15 @@ void SetCentralTransform(Transform t, Real x, Real y, Real z) {
 }
 
 void IsometricView(PointSet p, const Sight& sight) {
-  Transform t;
-  AllocMatrix(t, 4, 4);
-  if (!t) return;
-  ClearTransform(t);
-  SetIsometricTransform(t);
-  MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p, sight);
-  FreeMatrix(t, 4, 4);
+  ParallelView(p, sight, [](Transform t) { SetIsometricTransform(t); });
 }
 
 void DimetricView(PointSet p, const Sight& sight) {
-  Transform t;
-  AllocMatrix(t, 4, 4);
-  if (!t) return;
-  ClearTransform(t);
-  SetDimetricTransform(t);
-  MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p, sight);
-  FreeMatrix(t, 4, 4);
+  ParallelView(p, sight, [](Transform t) { SetDimetricTransform(t); });
 }
 
 void ObliqueView(PointSet p, Real angle, Real ratio, const Sight& sight) {
-  Transform t;
-  AllocMatrix(t, 4, 4);
-  if (!t) return;
-  ClearTransform(t);
-  SetObliqueTransform(t, angle, ratio);
-  MultiplyMatrix(p, VertexCount, t, 4, 4);
-  PlaceAndDraw(p, sight);
-  FreeMatrix(t, 4, 4);
+  ParallelView(p, sight, [=](Transform t) { SetObliqueTransform(t, angle, ratio); });
 }
 
 void ObliqueView(PointSet p, Real k, const Sight& sight) { ObliqueView(p, 45.0, k, sight); }
